@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Sets up, builds with optimisation and runs the benchmarks.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+bash scripts/build.sh build-bench -DCMAKE_BUILD_TYPE=Release
+for bench in build-bench/bench/*_bench; do
+    "$bench"
+done
