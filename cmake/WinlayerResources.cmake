@@ -1,0 +1,48 @@
+# winlayer_add_resources(<target> <rc-file>)
+#
+# Compiles a resource script with the MinGW resource compiler into a .res file and
+# builds its bytes into <target>: a generated source holds them as an array and, from a
+# static initialiser, hands them to winlayer::RegisterModuleResources, so that the
+# layer finds the executable's resources as Win32 finds them in the image. The
+# generated source is one of the target's own sources, so the linker never drops it.
+# Call it in the directory that defines <target>; one resource script per executable.
+
+find_program(WINLAYER_WINDRES NAMES i686-w64-mingw32-windres
+    DOC "MinGW resource compiler, which turns .rc scripts into .res files")
+set(WINLAYER_EMBED_BYTES_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/EmbedBytes.cmake")
+set(WINLAYER_INCLUDE_DIR "${CMAKE_CURRENT_LIST_DIR}/../winlayer/include")
+cmake_path(NORMAL_PATH WINLAYER_INCLUDE_DIR)
+
+function(winlayer_add_resources target rc_file)
+    if(NOT WINLAYER_WINDRES)
+        message(FATAL_ERROR
+            "winlayer_add_resources(${target}): i686-w64-mingw32-windres was not found. "
+            "Install the MinGW binutils (Debian: binutils-mingw-w64-i686) and the MinGW C compiler "
+            "it preprocesses with (gcc-mingw-w64-i686), or set WINLAYER_WINDRES.")
+    endif()
+    cmake_path(ABSOLUTE_PATH rc_file BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE)
+    cmake_path(GET rc_file PARENT_PATH rc_dir)
+    cmake_path(GET rc_file STEM rc_stem)
+
+    set(out_dir "${CMAKE_CURRENT_BINARY_DIR}/${target}_resources")
+    set(res_file "${out_dir}/${rc_stem}.res")
+    set(cpp_file "${out_dir}/${rc_stem}_res.cpp")
+    file(GLOB rc_headers CONFIGURE_DEPENDS "${rc_dir}/*.h")
+
+    add_custom_command(
+        OUTPUT "${res_file}"
+        COMMAND "${CMAKE_COMMAND}" -E make_directory "${out_dir}"
+        COMMAND "${WINLAYER_WINDRES}" -I "${WINLAYER_INCLUDE_DIR}" -I "${rc_dir}"
+                -i "${rc_file}" -O res -o "${res_file}"
+        DEPENDS "${rc_file}" ${rc_headers} "${WINLAYER_INCLUDE_DIR}/windows.h"
+        COMMENT "Compiling resources ${rc_stem}.rc for ${target}"
+        VERBATIM)
+    add_custom_command(
+        OUTPUT "${cpp_file}"
+        COMMAND "${CMAKE_COMMAND}" -DINPUT=${res_file} -DOUTPUT=${cpp_file}
+                -P "${WINLAYER_EMBED_BYTES_SCRIPT}"
+        DEPENDS "${res_file}" "${WINLAYER_EMBED_BYTES_SCRIPT}"
+        COMMENT "Embedding ${rc_stem}.res in ${target}"
+        VERBATIM)
+    target_sources(${target} PRIVATE "${cpp_file}")
+endfunction()
