@@ -1,0 +1,242 @@
+#include "gdi32/stretch_dib.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+namespace winlayer {
+namespace {
+
+// The surface word and the DIB word share one layout only on a little-endian host.
+static_assert(std::endian::native == std::endian::little, "32-bpp DIB words are read as B,G,R,x bytes");
+
+// The screen has no alpha: the fourth byte of every DIB word is dropped.
+constexpr std::uint32_t kColourBits = 0x00FFFFFFu;
+
+// Columns are mapped in runs of this many, so the mapping table lives on the stack.
+constexpr std::int64_t kColumnRun = 512;
+
+// A run of pixels on one axis: [first, first + count).
+struct Interval {
+    std::int64_t first = 0;
+    std::int64_t count = 0;
+};
+
+// Source pixels [first, last) that one destination pixel shows.
+struct Span {
+    std::int64_t first = 0;
+    std::int64_t last = 0;
+
+    bool Empty() const { return first >= last; }
+    bool operator==(const Span&) const = default;
+};
+
+// Win32 rectangles given by an origin and a signed extent cover the pixels between
+// origin and origin + extent, whichever way the extent points.
+Interval Normalised(int origin, int extent)
+{
+    if (extent < 0) {
+        return {std::int64_t{origin} + extent, -std::int64_t{extent}};
+    }
+    return {origin, extent};
+}
+
+Interval Intersect(Interval a, Interval b)
+{
+    const std::int64_t first = std::max(a.first, b.first);
+    const std::int64_t last = std::min(a.first + a.count, b.first + b.count);
+    return {first, std::max<std::int64_t>(last - first, 0)};
+}
+
+// One axis of the stretch, both sides in coordinates that grow rightwards or downwards
+// (the source in picture order, top line first). When the two extents had different
+// signs the picture is mirrored along this axis.
+struct Axis {
+    Interval dest;
+    Interval source;
+    bool mirrored = false;
+
+    // What destination pixel `i` (counted from dest.first) shows. Sizes are up to 2^31,
+    // so every product here fits in 64 bits.
+    Span SourceOf(std::int64_t i) const
+    {
+        const std::int64_t n = dest.count;
+        const std::int64_t m = source.count;
+        const std::int64_t u = mirrored ? n - 1 - i : i;
+        if (m > n) {
+            // Shrinking: the source pixels are shared out, each to exactly one destination pixel.
+            return {source.first + u * m / n, source.first + (u + 1) * m / n};
+        }
+        // 1:1 or enlarging: the source pixel under the centre of the destination pixel.
+        const std::int64_t k = (2 * u + 1) * m / (2 * n);
+        return {source.first + k, source.first + k + 1};
+    }
+
+    // SourceOf, limited to the pixels that exist in the DIB.
+    Span ClippedSourceOf(std::int64_t i, std::int64_t dibExtent) const
+    {
+        const Span span = SourceOf(i);
+        return {std::max<std::int64_t>(span.first, 0), std::min(span.last, dibExtent)};
+    }
+};
+
+bool IsSupportedHeader(const BITMAPINFOHEADER& header)
+{
+    return header.biSize >= sizeof(BITMAPINFOHEADER) && header.biWidth > 0 && header.biHeight != 0 &&
+           header.biHeight != INT32_MIN && header.biPlanes == 1 && header.biBitCount == 32 &&
+           header.biCompression == BI_RGB;
+}
+
+// The 32-bpp DIB: rows of `width` words, stored bottom line first unless top-down.
+struct DibPixels {
+    const unsigned char* bits = nullptr;
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    bool bottomUp = true;
+
+    // Row `pictureRow` counted from the top of the picture.
+    const unsigned char* Row(std::int64_t pictureRow) const
+    {
+        const std::int64_t storedRow = bottomUp ? height - 1 - pictureRow : pictureRow;
+        return bits + static_cast<std::size_t>(storedRow) * static_cast<std::size_t>(width) * 4;
+    }
+    static std::uint32_t Word(const unsigned char* row, std::int64_t column)
+    {
+        std::uint32_t word;
+        std::memcpy(&word, row + column * 4, sizeof word);  // DIB bits need not be aligned
+        return word;
+    }
+};
+
+// The visible part of one axis: destination pixels [first, last) that lie on the surface
+// and show at least one DIB pixel. The mapping is monotonic, so they form one run; finding
+// it walks at most the destination pixels on the surface.
+struct Visible {
+    std::int64_t first = 0;
+    std::int64_t last = 0;
+};
+
+Visible VisiblePart(const Axis& axis, std::int64_t surfaceExtent, std::int64_t dibExtent)
+{
+    const Interval onSurface = Intersect(axis.dest, {0, surfaceExtent});
+    Visible visible{onSurface.first, onSurface.first + onSurface.count};
+    while (visible.first < visible.last && axis.ClippedSourceOf(visible.first - axis.dest.first, dibExtent).Empty()) {
+        ++visible.first;
+    }
+    while (visible.last > visible.first &&
+           axis.ClippedSourceOf(visible.last - 1 - axis.dest.first, dibExtent).Empty()) {
+        --visible.last;
+    }
+    return visible;
+}
+
+// Draws columns [x0, x1) of the visible rows; `columns` holds their DIB spans.
+void DrawColumnRun(Surface& surface, const DibPixels& dib, const Axis& rowAxis, Visible rows, std::int64_t x0,
+                   std::int64_t x1, const Span* columns)
+{
+    const std::size_t runBytes = static_cast<std::size_t>(x1 - x0) * sizeof(std::uint32_t);
+    const std::size_t surfaceWidth = static_cast<std::size_t>(surface.width);
+    // Columns that each show one source pixel; `straight` when those follow each other
+    // too, as at 1:1 without mirroring, where a row is a plain copy.
+    bool singleColumns = true;
+    bool straight = true;
+    for (std::int64_t x = x0; x < x1; ++x) {
+        const Span& span = columns[x - x0];
+        singleColumns = singleColumns && span.last - span.first == 1;
+        straight = straight && span.first == columns[0].first + (x - x0);
+    }
+    straight = straight && singleColumns;
+
+    Span previousRows{};
+    std::uint32_t* previousLine = nullptr;
+    for (std::int64_t y = rows.first; y < rows.last; ++y) {
+        const Span sourceRows = rowAxis.ClippedSourceOf(y - rowAxis.dest.first, dib.height);
+        std::uint32_t* line = surface.pixels.data() + static_cast<std::size_t>(y) * surfaceWidth;
+        if (previousLine != nullptr && sourceRows == previousRows) {
+            // An enlarged row repeats the one above it.
+            std::memcpy(line + x0, previousLine + x0, runBytes);
+            continue;
+        }
+        if (straight && sourceRows.last - sourceRows.first == 1) {
+            std::memcpy(line + x0, dib.Row(sourceRows.first) + columns[0].first * 4, runBytes);
+            for (std::int64_t x = x0; x < x1; ++x) {
+                line[x] &= kColourBits;
+            }
+        } else if (singleColumns && sourceRows.last - sourceRows.first == 1) {
+            const unsigned char* source = dib.Row(sourceRows.first);
+            for (std::int64_t x = x0; x < x1; ++x) {
+                line[x] = DibPixels::Word(source, columns[x - x0].first) & kColourBits;
+            }
+        } else {
+            // Shrinking in the default mode (BLACKONWHITE): the pixels that collapse onto one
+            // destination pixel are ANDed together.
+            for (std::int64_t x = x0; x < x1; ++x) {
+                std::uint32_t value = 0xFFFFFFFFu;
+                for (std::int64_t r = sourceRows.first; r < sourceRows.last; ++r) {
+                    const unsigned char* source = dib.Row(r);
+                    for (std::int64_t c = columns[x - x0].first; c < columns[x - x0].last; ++c) {
+                        value &= DibPixels::Word(source, c);
+                    }
+                }
+                line[x] = value & kColourBits;
+            }
+        }
+        previousRows = sourceRows;
+        previousLine = line;
+    }
+}
+
+}  // namespace
+
+int StretchDibToSurface(Surface& surface, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc,
+                        int srcWidth, int srcHeight, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop)
+{
+    if (bits == nullptr || info == nullptr || !IsSupportedHeader(info->bmiHeader) || usage != DIB_RGB_COLORS ||
+        rop != SRCCOPY) {
+        return 0;
+    }
+    const BITMAPINFOHEADER& header = info->bmiHeader;
+    const DibPixels dib{static_cast<const unsigned char*>(bits), header.biWidth,
+                        header.biHeight > 0 ? header.biHeight : -std::int64_t{header.biHeight}, header.biHeight > 0};
+    const int scanLines = static_cast<int>(dib.height);
+
+    // The source rectangle must meet the DIB. Its origin is the bottom-left corner for a
+    // bottom-up DIB, so turn it into picture rows counted from the top.
+    const Interval sourceColumns = Normalised(xSrc, srcWidth);
+    Interval sourceRows = Normalised(ySrc, srcHeight);
+    if (Intersect(sourceColumns, {0, dib.width}).count == 0 || Intersect(sourceRows, {0, dib.height}).count == 0) {
+        return 0;
+    }
+    if (dib.bottomUp) {
+        sourceRows.first = dib.height - (sourceRows.first + sourceRows.count);
+    }
+
+    const Axis columnAxis{Normalised(xDest, destWidth), sourceColumns, (destWidth < 0) != (srcWidth < 0)};
+    const Axis rowAxis{Normalised(yDest, destHeight), sourceRows, (destHeight < 0) != (srcHeight < 0)};
+    if (columnAxis.dest.count == 0 || rowAxis.dest.count == 0) {
+        return scanLines;  // an empty destination draws nothing, yet counts as done
+    }
+
+    // Only the destination pixels on the surface that show DIB pixels are computed, so a
+    // destination far larger than the surface costs no more than the surface itself.
+    const Visible columns = VisiblePart(columnAxis, surface.width, dib.width);
+    const Visible rows = VisiblePart(rowAxis, surface.height, dib.height);
+    if (columns.first >= columns.last || rows.first >= rows.last) {
+        return scanLines;
+    }
+
+    std::array<Span, kColumnRun> columnSpans;
+    for (std::int64_t x0 = columns.first; x0 < columns.last; x0 += kColumnRun) {
+        const std::int64_t x1 = std::min(x0 + kColumnRun, columns.last);
+        for (std::int64_t x = x0; x < x1; ++x) {
+            columnSpans[static_cast<std::size_t>(x - x0)] =
+                columnAxis.ClippedSourceOf(x - columnAxis.dest.first, dib.width);
+        }
+        DrawColumnRun(surface, dib, rowAxis, rows, x0, x1, columnSpans.data());
+    }
+    return scanLines;
+}
+
+}  // namespace winlayer
