@@ -109,6 +109,10 @@ struct POINT {
     LONG x;
     LONG y;
 };
+struct SIZE {
+    LONG cx;
+    LONG cy;
+};
 struct RECT {
     LONG left;
     LONG top;
@@ -277,6 +281,10 @@ struct BITMAPINFO {
 #define SC_KEYMENU 0xF100
 #define SC_RESTORE 0xF120
 
+#define QS_POSTMESSAGE 0x0008
+#define QS_PAINT 0x0020
+#define QS_SENDMESSAGE 0x0040
+
 #define PM_NOREMOVE 0x0000
 #define PM_REMOVE 0x0001
 
@@ -378,6 +386,7 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
                             int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
 BOOL WINAPI DestroyWindow(HWND window);
 BOOL WINAPI IsWindow(HWND window);
+HWND WINAPI FindWindowA(LPCSTR className, LPCSTR windowName);
 BOOL WINAPI ShowWindow(HWND window, int command);
 BOOL WINAPI UpdateWindow(HWND window);
 BOOL WINAPI MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
@@ -408,6 +417,7 @@ LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM l
 BOOL WINAPI PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT WINAPI SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void WINAPI PostQuitMessage(int exitCode);
+DWORD WINAPI GetQueueStatus(UINT flags);
 
 HDC WINAPI GetDC(HWND window);
 int WINAPI ReleaseDC(HWND window, HDC dc);

@@ -1,0 +1,128 @@
+// Device contexts on a window's client area: the background, StretchDIBits through GetDC, and
+// what the screen shows of it.
+#include <windows.h>
+
+#include <array>
+
+#include "message_log.h"
+#include "testing/testing.h"
+
+namespace {
+
+using namespace layer_test;
+using winlayer::testing::Shown;
+
+constexpr std::uint32_t kShadowGrey = 0x808080;
+
+// A 2 x 2 bottom-up image: the first row in memory is the bottom line.
+constexpr std::array<std::uint32_t, 4> kBottomUp = {0x000001, 0x000002,   // bottom line
+                                                   0x000003, 0x000004};  // top line
+
+BITMAPINFO ImageHeader(LONG width, LONG height)
+{
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
+
+class Painting : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        winlayer::testing::UseHeadlessDisplay();
+        RegisterRecordingClass();
+    }
+
+    HWND ShownWindow(int x = 30, int y = 30)
+    {
+        HWND window = CreateRecordedWindow(x, y, 264, 226);  // 256 x 200 inside
+        ShowWindow(window, SW_SHOWNORMAL);
+        UpdateWindow(window);
+        return window;
+    }
+};
+
+TEST_F(Painting, FirstPaintFillsTheClientAreaWithTheClassBrush)
+{
+    HWND window = ShownWindow();
+    const auto shown = Shown(window);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->surface.width, 256);
+    EXPECT_EQ(shown->surface.height, 200);
+    EXPECT_EQ(shown->surface.At(0, 0), kShadowGrey);
+    EXPECT_EQ(shown->surface.At(255, 199), kShadowGrey);
+    EXPECT_EQ(shown->title, "Title");
+}
+
+TEST_F(Painting, StretchDIBitsThroughAWindowDcReachesTheScreenOnRelease)
+{
+    HWND window = ShownWindow();
+    const BITMAPINFO info = ImageHeader(2, 2);
+    HDC dc = GetDC(window);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(StretchDIBits(dc, 0, 0, 4, 4, 0, 0, 2, 2, kBottomUp.data(), &info, DIB_RGB_COLORS, SRCCOPY), 2);
+    EXPECT_EQ(Shown(window)->surface.At(0, 0), kShadowGrey);  // not presented before the release
+    EXPECT_EQ(ReleaseDC(window, dc), 1);
+
+    const auto shown = Shown(window);
+    EXPECT_EQ(shown->surface.At(0, 0), 0x000003u);  // the image's top line is the top row
+    EXPECT_EQ(shown->surface.At(3, 1), 0x000004u);
+    EXPECT_EQ(shown->surface.At(1, 3), 0x000001u);
+    EXPECT_EQ(shown->surface.At(3, 3), 0x000002u);
+    EXPECT_EQ(shown->surface.At(4, 0), kShadowGrey);
+
+    // A released context draws nothing, and cannot be released twice.
+    EXPECT_EQ(StretchDIBits(dc, 0, 0, 4, 4, 0, 0, 2, 2, kBottomUp.data(), &info, DIB_RGB_COLORS, SRCCOPY), 0);
+    EXPECT_EQ(ReleaseDC(window, dc), 0);
+    EXPECT_EQ(StretchDIBits(nullptr, 0, 0, 4, 4, 0, 0, 2, 2, kBottomUp.data(), &info, DIB_RGB_COLORS, SRCCOPY), 0);
+    EXPECT_EQ(GetDC(nullptr), nullptr);
+}
+
+TEST_F(Painting, DrawingIsClippedToTheClientArea)
+{
+    HWND window = ShownWindow();
+    const BITMAPINFO info = ImageHeader(2, 2);
+    HDC dc = GetDC(window);
+    EXPECT_EQ(StretchDIBits(dc, 0, 0, 65535, 65535, 0, 0, 2, 2, kBottomUp.data(), &info, DIB_RGB_COLORS, SRCCOPY),
+              2);
+    ReleaseDC(window, dc);
+    const auto shown = Shown(window);
+    EXPECT_EQ(shown->surface.width, 256);
+    EXPECT_EQ(shown->surface.height, 200);
+    // Each image pixel covers 32767.5 pixels each way: the whole client area is the top-left one.
+    EXPECT_EQ(shown->surface.At(0, 0), 0x000003u);
+    EXPECT_EQ(shown->surface.At(255, 199), 0x000003u);
+}
+
+TEST_F(Painting, OnlyTheVisiblePartOfAClientAreaPastTheScreenEdgeIsKept)
+{
+    HWND window = ShownWindow(-104, 30);  // the client area starts 100 pixels left of the screen
+    const auto shown = Shown(window);
+    EXPECT_EQ(shown->surface.width, 156);
+    EXPECT_EQ(shown->surfaceOrigin.x, 100);
+
+    const BITMAPINFO info = ImageHeader(2, 2);
+    HDC dc = GetDC(window);
+    StretchDIBits(dc, 0, 0, 256, 200, 0, 0, 2, 2, kBottomUp.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+    ReleaseDC(window, dc);
+    // Client column 127 is the left image column, 128 the right one.
+    EXPECT_EQ(Shown(window)->surface.At(127 - 100, 0), 0x000003u);
+    EXPECT_EQ(Shown(window)->surface.At(128 - 100, 0), 0x000004u);
+}
+
+TEST_F(Painting, AMinimisedWindowShowsNothing)
+{
+    HWND window = ShownWindow();
+    ShowWindow(window, SW_MINIMIZE);
+    const auto shown = Shown(window);
+    EXPECT_TRUE(shown->minimized);
+    EXPECT_EQ(shown->surface.width, 0);
+    EXPECT_EQ(shown->surface.height, 0);
+}
+
+}  // namespace

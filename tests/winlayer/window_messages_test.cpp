@@ -1,0 +1,307 @@
+// The messages a window gets, and in which order, as it is created, shown, moved, minimised,
+// closed and destroyed; and what the default procedure does with them.
+#include <windows.h>
+
+#include "message_log.h"
+
+namespace {
+
+using namespace layer_test;
+
+class WindowMessages : public ::testing::Test {
+protected:
+    void SetUp() override { RegisterRecordingClass(); }
+};
+
+TEST_F(WindowMessages, CreationSendsTheCreationMessagesInOrderAndNoSize)
+{
+    HWND window = CreateRecordedWindow();
+    ASSERT_NE(window, nullptr);
+    const auto log = Log().Take();
+    EXPECT_TRUE(ContainsInOrder(log, {WM_GETMINMAXINFO, WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE}));
+    EXPECT_EQ(Find(log, WM_NCCALCSIZE)->wParam, WPARAM{FALSE});
+    EXPECT_EQ(Find(log, WM_SIZE), nullptr);
+    EXPECT_EQ(Find(log, WM_SHOWWINDOW), nullptr);
+
+    char title[32];
+    EXPECT_EQ(GetWindowTextA(window, title, sizeof title), 5);
+    EXPECT_STREQ(title, "Title");
+}
+
+TEST_F(WindowMessages, OuterSizeMapsToClientSizeThroughTheMetrics)
+{
+    const int frame = GetSystemMetrics(SM_CXFRAME);
+    EXPECT_EQ(frame, 4);
+    EXPECT_EQ(GetSystemMetrics(SM_CYFRAME), 4);
+    EXPECT_EQ(GetSystemMetrics(SM_CYCAPTION), 18);
+    EXPECT_EQ(GetSystemMetrics(SM_CYMENU), 19);
+
+    HWND window = CreateRecordedWindow(30, 30, 300, 240);
+    RECT outer;
+    RECT client;
+    ASSERT_TRUE(GetWindowRect(window, &outer));
+    ASSERT_TRUE(GetClientRect(window, &client));
+    EXPECT_EQ(outer.left, 30);
+    EXPECT_EQ(outer.top, 30);
+    EXPECT_EQ(outer.right, 330);
+    EXPECT_EQ(outer.bottom, 270);
+    // No menu: frame on every side and the caption on top.
+    EXPECT_EQ(client.right, 300 - 2 * 4);
+    EXPECT_EQ(client.bottom, 240 - 2 * 4 - 18);
+}
+
+TEST_F(WindowMessages, FirstShowActivatesThenReportsSizeAndPosition)
+{
+    HWND window = CreateRecordedWindow();
+    Log().Take();
+    EXPECT_FALSE(ShowWindow(window, SW_SHOWNORMAL));  // it was hidden
+    const auto log = Log().Take();
+    EXPECT_TRUE(ContainsInOrder(log, {WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_ACTIVATEAPP, WM_NCACTIVATE,
+                                      WM_ACTIVATE, WM_SETFOCUS, WM_WINDOWPOSCHANGED, WM_SIZE, WM_MOVE}));
+    EXPECT_EQ(Find(log, WM_SHOWWINDOW)->wParam, WPARAM{TRUE});
+    EXPECT_EQ(LOWORD(Find(log, WM_ACTIVATE)->wParam), WA_ACTIVE);
+    const Logged* size = Find(log, WM_SIZE);
+    EXPECT_EQ(size->wParam, WPARAM{SIZE_RESTORED});
+    EXPECT_EQ(LOWORD(size->lParam), 264 - 8);
+    EXPECT_EQ(HIWORD(size->lParam), 226 - 8 - 18);
+    EXPECT_EQ(Count(log, WM_SIZE), 1);
+
+    // Showing it again changes nothing and says it was visible.
+    EXPECT_TRUE(ShowWindow(window, SW_SHOWNORMAL));
+    EXPECT_EQ(Find(Log().Take(), WM_SIZE), nullptr);
+}
+
+TEST_F(WindowMessages, StyleVisibleShowsInsideCreation)
+{
+    HWND window = CreateWindowExA(0, kClassName, "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 200, nullptr,
+                                  nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(ContainsInOrder(Log().Take(), {WM_NCCREATE, WM_CREATE, WM_SHOWWINDOW, WM_SIZE, WM_MOVE}));
+}
+
+TEST_F(WindowMessages, MoveWindowReportsOnlyWhatChanged)
+{
+    HWND window = CreateRecordedWindow();
+    ShowWindow(window, SW_SHOWNORMAL);
+    Log().Take();
+
+    struct Case {
+        const char* what;
+        int x, y, width, height;
+        bool moves, sizes;
+    } const cases[] = {
+        {"bigger", 30, 30, 408, 326, false, true},
+        {"elsewhere", 50, 60, 408, 326, true, false},
+        {"both", 30, 30, 264, 226, true, true},
+        {"the same", 30, 30, 264, 226, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(MoveWindow(window, c.x, c.y, c.width, c.height, TRUE));
+        const auto log = Log().Take();
+        EXPECT_TRUE(ContainsInOrder(log, {WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED}));
+        EXPECT_EQ(Find(log, WM_MOVE) != nullptr, c.moves);
+        EXPECT_EQ(Find(log, WM_SIZE) != nullptr, c.sizes);
+        if (c.sizes) {
+            EXPECT_TRUE(ContainsInOrder(log, {WM_WINDOWPOSCHANGED, WM_SIZE}));
+            EXPECT_EQ(LOWORD(Find(log, WM_SIZE)->lParam), c.width - 8);
+            EXPECT_EQ(HIWORD(Find(log, WM_SIZE)->lParam), c.height - 26);
+        }
+        RECT outer;
+        GetWindowRect(window, &outer);
+        EXPECT_EQ(outer.left, c.x);
+        EXPECT_EQ(outer.right - outer.left, c.width);
+    }
+}
+
+TEST_F(WindowMessages, SetWindowPosClampsToTheCoordinateRange)
+{
+    HWND window = CreateRecordedWindow();
+    SetWindowPos(window, nullptr, -40000, 40000, 70000, 70000, SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT outer;
+    GetWindowRect(window, &outer);
+    EXPECT_EQ(outer.left, -32768);
+    EXPECT_EQ(outer.top, 32767);
+    EXPECT_EQ(outer.right - outer.left, 32767);
+    EXPECT_EQ(outer.bottom - outer.top, 32767);
+}
+
+TEST_F(WindowMessages, MinimisingReportsZeroSizeAndRestoringBringsTheSizeBack)
+{
+    HWND window = CreateRecordedWindow();
+    ShowWindow(window, SW_SHOWNORMAL);
+    Log().Take();
+
+    ShowWindow(window, SW_MINIMIZE);
+    auto log = Log().Take();
+    EXPECT_TRUE(ContainsInOrder(log, {WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_MOVE, WM_SIZE}));
+    EXPECT_EQ(Find(log, WM_SIZE)->wParam, WPARAM{SIZE_MINIMIZED});
+    EXPECT_EQ(Find(log, WM_SIZE)->lParam, 0);
+    EXPECT_TRUE(IsIconic(window));
+    RECT client;
+    GetClientRect(window, &client);
+    EXPECT_EQ(client.right, 0);
+    EXPECT_EQ(client.bottom, 0);
+
+    ShowWindow(window, SW_RESTORE);
+    log = Log().Take();
+    EXPECT_EQ(Find(log, WM_SIZE)->wParam, WPARAM{SIZE_RESTORED});
+    EXPECT_EQ(LOWORD(Find(log, WM_SIZE)->lParam), 256);
+    EXPECT_EQ(HIWORD(Find(log, WM_SIZE)->lParam), 200);
+    RECT outer;
+    GetWindowRect(window, &outer);
+    EXPECT_EQ(outer.left, 30);
+    EXPECT_EQ(outer.top, 30);
+    EXPECT_FALSE(IsIconic(window));
+}
+
+TEST_F(WindowMessages, CloseDestroysWithDestroyThenNcDestroy)
+{
+    HWND window = CreateRecordedWindow();
+    ShowWindow(window, SW_SHOWNORMAL);
+    Log().Take();
+
+    EXPECT_EQ(SendMessageA(window, WM_CLOSE, 0, 0), 0);
+    const auto log = Log().Take();
+    EXPECT_TRUE(ContainsInOrder(log, {WM_CLOSE, WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_NCACTIVATE,
+                                      WM_ACTIVATE, WM_KILLFOCUS, WM_DESTROY, WM_NCDESTROY}));
+    EXPECT_EQ(Count(log, WM_DESTROY), 1);
+    EXPECT_EQ(log.back().message, UINT{WM_NCDESTROY});
+    EXPECT_FALSE(IsWindow(window));
+    // Nothing reaches a destroyed window.
+    EXPECT_EQ(SendMessageA(window, WM_USER, 0, 0), 0);
+    EXPECT_FALSE(PostMessageA(window, WM_USER, 0, 0));
+    EXPECT_TRUE(Log().Take().empty());
+}
+
+TEST_F(WindowMessages, DestroyWindowOfAHiddenWindowSendsOnlyTheDestroyMessages)
+{
+    HWND window = CreateRecordedWindow();
+    Log().Take();
+    EXPECT_TRUE(DestroyWindow(window));
+    EXPECT_EQ(Messages(Log().Take()), (std::vector<UINT>{WM_DESTROY, WM_NCDESTROY}));
+    EXPECT_FALSE(DestroyWindow(window));
+}
+
+TEST_F(WindowMessages, ClosingPathsOfTheDefaultProcedure)
+{
+    struct Case {
+        const char* what;
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+        bool closes;
+    } const cases[] = {
+        {"system menu Close", WM_SYSCOMMAND, SC_CLOSE, 0, true},
+        {"SC_CLOSE with the low bits set", WM_SYSCOMMAND, SC_CLOSE | 0x2, 0, true},
+        {"Alt+F4", WM_SYSKEYDOWN, VK_F4, LPARAM{1} << 29 | 0x3E << 16 | 1, true},
+        {"F4 without Alt", WM_SYSKEYDOWN, VK_F4, 0x3E << 16 | 1, false},
+        {"Alt+Escape", WM_SYSKEYDOWN, VK_ESCAPE, LPARAM{1} << 29 | 1 << 16 | 1, false},
+        {"Escape", WM_KEYDOWN, VK_ESCAPE, 1 << 16 | 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HWND window = CreateRecordedWindow();
+        Log().Take();
+        SendMessageA(window, c.message, c.wParam, c.lParam);
+        Pump();  // Alt+F4 posts its SC_CLOSE
+        EXPECT_EQ(!IsWindow(window), c.closes);
+        const auto log = Log().Take();
+        EXPECT_EQ(Find(log, WM_CLOSE) != nullptr, c.closes);
+        DestroyWindow(window);
+    }
+}
+
+TEST_F(WindowMessages, SetTextSetsTheCaptionAndReturnsTrue)
+{
+    HWND window = CreateRecordedWindow();
+    EXPECT_EQ(SendMessageA(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("Plasma 256x200  63 FPS")), TRUE);
+    char text[64];
+    EXPECT_EQ(GetWindowTextA(window, text, sizeof text), 22);
+    EXPECT_STREQ(text, "Plasma 256x200  63 FPS");
+    EXPECT_EQ(SendMessageA(window, WM_GETTEXTLENGTH, 0, 0), 22);
+    // A short buffer gets the start of the text, terminated.
+    EXPECT_EQ(GetWindowTextA(window, text, 7), 6);
+    EXPECT_STREQ(text, "Plasma");
+}
+
+TEST_F(WindowMessages, PaintComesWhileInvalidAndTheDefaultHandlingValidates)
+{
+    HWND window = CreateRecordedWindow();
+    ShowWindow(window, SW_SHOWNORMAL);
+    Log().Take();
+    UpdateWindow(window);
+    auto log = Log().Take();
+    EXPECT_TRUE(ContainsInOrder(log, {WM_PAINT, WM_ERASEBKGND}));
+    UpdateWindow(window);
+    Pump();
+    EXPECT_EQ(Find(Log().Take(), WM_PAINT), nullptr);
+
+    InvalidateRect(window, nullptr, FALSE);
+    MSG message;
+    ASSERT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(message.message, UINT{WM_PAINT});
+    EXPECT_EQ(message.hwnd, window);
+    DispatchMessageA(&message);
+    EXPECT_FALSE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
+}
+
+TEST_F(WindowMessages, CreateReturningMinusOneFailsTheCreation)
+{
+    Override() = [](HWND, UINT message, WPARAM, LPARAM, LRESULT& result) {
+        result = -1;
+        return message == WM_CREATE;
+    };
+    EXPECT_EQ(CreateRecordedWindow(), nullptr);
+    const auto log = Log().Take();
+    EXPECT_TRUE(ContainsInOrder(log, {WM_CREATE, WM_DESTROY, WM_NCDESTROY}));
+    Override() = nullptr;
+}
+
+TEST_F(WindowMessages, QuitComesAfterThePostedMessages)
+{
+    HWND window = CreateRecordedWindow();
+    PostQuitMessage(7);
+    PostMessageA(window, WM_USER + 1, 0, 0);
+    PostMessageA(window, WM_USER + 2, 0, 0);
+    MSG message;
+    ASSERT_TRUE(GetMessageA(&message, nullptr, 0, 0));
+    EXPECT_EQ(message.message, UINT{WM_USER + 1});
+    ASSERT_TRUE(GetMessageA(&message, nullptr, 0, 0));
+    EXPECT_EQ(message.message, UINT{WM_USER + 2});
+    EXPECT_FALSE(GetMessageA(&message, nullptr, 0, 0));
+    EXPECT_EQ(message.message, UINT{WM_QUIT});
+    EXPECT_EQ(message.wParam, WPARAM{7});
+}
+
+TEST_F(WindowMessages, TranslateMessagePostsTheCharacterOfAKey)
+{
+    HWND window = CreateRecordedWindow();
+    const MSG escape{window, WM_KEYDOWN, VK_ESCAPE, 1 << 16 | 1, 0, {}};
+    EXPECT_TRUE(TranslateMessage(&escape));
+    MSG message;
+    ASSERT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(message.message, UINT{WM_CHAR});
+    EXPECT_EQ(message.wParam, WPARAM{0x1B});
+
+    const MSG other{window, WM_USER, 0, 0, 0, {}};
+    EXPECT_FALSE(TranslateMessage(&other));
+    EXPECT_FALSE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
+}
+
+TEST_F(WindowMessages, RegisteringAClassTwiceFails)
+{
+    WNDCLASSEXA again{};
+    again.cbSize = sizeof again;
+    again.lpfnWndProc = RecordingProc;
+    again.lpszClassName = "layertestclass";  // class names ignore case
+    EXPECT_EQ(RegisterClassExA(&again), 0);
+    again.lpszClassName = "Another";
+    again.cbSize = 40;
+    EXPECT_EQ(RegisterClassExA(&again), 0);
+    EXPECT_EQ(CreateWindowExA(0, "NoSuchClass", "", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                              nullptr),
+              nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,41 @@
+// The one interface between the core and a display.
+//
+// The core holds every Win32 rule; a driver only shows windows and reports what the user did,
+// through the calls of user32/input.h. The core calls these operations with the layer lock held,
+// so a driver must not call back into the core from them. Every operation has a do-nothing
+// default, so a driver implements only what its display can show.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "gdi32/surface.h"
+#include "user32/menu.h"
+
+namespace winlayer {
+
+class Driver {
+public:
+    virtual ~Driver() = default;
+
+    // The screen, in pixels.
+    virtual SIZE ScreenSize() const { return SIZE{1920, 1080}; }
+
+    virtual void WindowCreated(HWND) {}
+    virtual void WindowShown(HWND, bool /*visible*/, bool /*minimized*/) {}
+    // The frame (outer rectangle) and the client rectangle, both in screen coordinates.
+    virtual void WindowPlaced(HWND, const RECT& /*frame*/, const RECT& /*client*/) {}
+    virtual void TitleChanged(HWND, const std::string& /*title*/) {}
+    virtual void MenuBarChanged(HWND, const Menu& /*bar*/) {}
+    // New pixels for the visible part of the client area, `origin` being where the surface's
+    // top-left pixel lies within the client area.
+    virtual void SurfaceChanged(HWND, const Surface& /*surface*/, POINT /*origin*/) {}
+    virtual void WindowDestroyed(HWND) {}
+};
+
+// The driver in use. Set once, before the program starts.
+Driver& CurrentDriver();
+void InstallDriver(std::unique_ptr<Driver> driver);
+
+}  // namespace winlayer

@@ -1,0 +1,16 @@
+// How the process ends.
+#pragma once
+
+#include <windows.h>
+
+#include <chrono>
+#include <optional>
+
+namespace winlayer {
+
+// Under tests ExitProcess records its code and stops the threads of the program instead of
+// ending the process, so that several runs of the program fit in one test process.
+void RecordExitInsteadOfExiting();
+std::optional<UINT> WaitForExitCode(std::chrono::milliseconds timeout);
+
+}  // namespace winlayer

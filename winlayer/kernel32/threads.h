@@ -1,0 +1,84 @@
+// Win32 threads on std::thread: records, termination and interruptible waits.
+//
+// A thread is terminated cooperatively: TerminateThread marks it and wakes it, and the marked
+// thread unwinds at its next call into the layer (every blocking wait of the layer is such a
+// point). Program code between two layer calls therefore still finishes, which is the one
+// difference from Win32 that a caller can see.
+#pragma once
+
+#include <windows.h>
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "kernel32/layer_lock.h"
+
+namespace winlayer {
+
+struct SentMessage;
+
+// Thrown inside a terminated thread to unwind it to its start routine; never escapes it.
+struct ThreadTerminated {};
+
+// One Win32 thread: one the layer started, or one it adopted on its first call (the process's
+// first thread, a test's thread). The queue fields belong to user32; all fields are guarded by
+// the layer lock.
+struct ThreadRecord {
+    DWORD id = 0;
+    HANDLE handle = nullptr;
+    bool startedByLayer = false;
+    std::condition_variable wake;  // notified whenever something this thread may wait for changes
+    bool terminateRequested = false;
+    DWORD terminateCode = 0;
+    bool finished = false;
+    DWORD exitCode = STILL_ACTIVE;
+
+    // The message queue of the thread.
+    std::deque<MSG> posted;
+    std::deque<std::shared_ptr<SentMessage>> sent;
+    std::deque<std::function<std::optional<MSG>()>> input;  // user actions reported by a driver
+    bool quitPending = false;
+    int quitCode = 0;
+    bool idleInGetMessage = false;  // blocked in GetMessageA with nothing to do
+};
+
+// The calling thread's record, adopting the thread on first use.
+ThreadRecord& CurrentThread(const LayerLock& lock);
+std::shared_ptr<ThreadRecord> CurrentThreadShared(const LayerLock& lock);
+
+// Unwinds the calling thread if it has been terminated. Call with the lock held.
+void StopPointLocked(const LayerLock& lock);
+
+// A stop point for a layer call that takes no lock otherwise.
+void StopPoint();
+
+// Waits on the calling thread's `wake` until `ready` holds, unwinding if the thread is
+// terminated meanwhile.
+void WaitInterruptibly(LayerLock& lock, const std::function<bool()>& ready);
+
+// The same with a deadline; returns whether `ready` held.
+bool WaitInterruptiblyFor(LayerLock& lock, std::chrono::milliseconds timeout, const std::function<bool()>& ready);
+
+// Wakes every thread so that each re-checks what it waits for.
+void WakeAllThreads(const LayerLock& lock);
+
+// Observers (tests watching the program from outside) wait for a state that other threads
+// reach: a thread going idle, waiting for a tick, ending, or the process exiting.
+void NotifyObservers(const LayerLock& lock);
+bool WaitAsObserver(LayerLock& lock, std::chrono::milliseconds timeout, const std::function<bool()>& ready);
+
+// Starts a layer thread running `routine`; its result is the thread's exit code.
+HANDLE StartThread(std::function<DWORD()> routine);
+
+// The record behind a thread handle, or null.
+std::shared_ptr<ThreadRecord> FindThread(const LayerLock& lock, HANDLE handle);
+std::shared_ptr<ThreadRecord> FindThreadById(const LayerLock& lock, DWORD id);
+
+// Asks every thread the layer started, except the caller, to terminate (what ExitProcess does
+// to the other threads), then waits until they have all finished.
+void TerminateOtherThreadsAndWait();
+
+}  // namespace winlayer

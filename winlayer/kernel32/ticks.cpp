@@ -1,0 +1,78 @@
+#include "kernel32/ticks.h"
+
+#include <deque>
+
+#include "kernel32/threads.h"
+
+namespace winlayer {
+namespace {
+
+struct TickScript {
+    bool active = false;
+    std::deque<DWORD> values;
+    int waiters = 0;
+};
+
+// Guarded by the layer lock.
+TickScript& Script()
+{
+    static TickScript& script = *new TickScript;  // never destroyed: threads may still use it at exit
+    return script;
+}
+
+}  // namespace
+
+// Milliseconds of the monotonic clock, which on Linux counts from boot as Win32's does.
+DWORD ClockTicks()
+{
+    const auto sinceEpoch = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count());
+}
+
+namespace {
+
+DWORD NextScriptedTick(LayerLock& lock)
+{
+    TickScript& script = Script();
+    struct Waiting {
+        TickScript& script;
+        explicit Waiting(TickScript& s) : script(s) { ++script.waiters; }
+        ~Waiting() { --script.waiters; }
+    } waiting(script);
+    NotifyObservers(lock);
+    WaitInterruptibly(lock, [&script] { return !script.values.empty(); });
+    const DWORD value = script.values.front();
+    script.values.pop_front();
+    return value;
+}
+
+}  // namespace
+
+void UseScriptedTicks()
+{
+    auto lock = LockLayer();
+    Script().active = true;
+}
+
+void QueueTicks(std::initializer_list<DWORD> values)
+{
+    auto lock = LockLayer();
+    Script().values.insert(Script().values.end(), values);
+    WakeAllThreads(lock);
+}
+
+bool WaitForTickWaiter(std::chrono::milliseconds timeout)
+{
+    auto lock = LockLayer();
+    return WaitAsObserver(lock, timeout, [] { return Script().values.empty() && Script().waiters > 0; });
+}
+
+}  // namespace winlayer
+
+DWORD WINAPI GetTickCount()
+{
+    using namespace winlayer;
+    auto lock = LockLayer();
+    StopPointLocked(lock);
+    return Script().active ? NextScriptedTick(lock) : ClockTicks();
+}

@@ -1,0 +1,90 @@
+#include "testing/testing.h"
+
+#include "kernel32/process.h"
+#include "kernel32/threads.h"
+#include "user32/desktop.h"
+#include "user32/input.h"
+#include "user32/messages.h"
+#include "user32/windows_internal.h"
+
+namespace winlayer::testing {
+namespace {
+
+// The display of the current run; guarded by the layer lock.
+HeadlessDriver*& Display()
+{
+    static HeadlessDriver* display = nullptr;
+    return display;
+}
+
+}  // namespace
+
+HeadlessDriver& UseHeadlessDisplay()
+{
+    auto display = std::make_unique<HeadlessDriver>();
+    HeadlessDriver* shown = display.get();
+    InstallDriver(std::move(display));
+    auto lock = LockLayer();
+    Display() = shown;
+    return *shown;
+}
+
+ProgramRun::ProgramRun(ProgramEntry entry, Ticks ticks)
+{
+    UseHeadlessDisplay();
+    RecordExitInsteadOfExiting();
+    if (ticks == Ticks::Scripted) {
+        UseScriptedTicks();
+    }
+    StartThread([entry] {
+        char commandLine[] = "";
+        ExitProcess(static_cast<UINT>(entry(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOWDEFAULT)));
+        return DWORD{0};
+    });
+}
+
+ProgramRun::~ProgramRun() { TerminateOtherThreadsAndWait(); }
+
+std::optional<UINT> ProgramRun::WaitForExit(std::chrono::milliseconds timeout) const
+{
+    return WaitForExitCode(timeout);
+}
+
+HWND WaitForWindow(const char* className, std::chrono::milliseconds timeout)
+{
+    auto lock = LockLayer();
+    HWND found = nullptr;
+    WaitAsObserver(lock, timeout, [&] {
+        for (const auto& [handle, window] : TheDesktop(lock).windows) {
+            if (ClassKey(window->windowClass->name.c_str()) == ClassKey(className)) {
+                found = handle;
+                return true;
+            }
+        }
+        return false;
+    });
+    return found;
+}
+
+bool WaitUntilIdle(HWND window, std::chrono::milliseconds timeout)
+{
+    auto lock = LockLayer();
+    return WaitAsObserver(lock, timeout, [&] { return OwnerIsIdle(lock, window); });
+}
+
+void DragFrameTo(HWND window, int width, int height) { input::FrameDragged(window, width, height); }
+void Minimize(HWND window) { input::MinimizeClicked(window); }
+void Restore(HWND window) { input::RestoreClicked(window); }
+void PressKey(HWND window, UINT virtualKey, bool withAlt) { input::KeyPressed(window, virtualKey, withAlt); }
+void ChooseMenuItem(HWND window, UINT command) { input::MenuItemChosen(window, command); }
+void ClickCloseButton(HWND window) { input::CloseClicked(window); }
+void CloseFromSystemMenu(HWND window) { input::SystemMenuCloseChosen(window); }
+
+std::optional<ShownWindow> Shown(HWND window)
+{
+    auto lock = LockLayer();
+    const ShownWindow* shown = Display() == nullptr ? nullptr : Display()->Find(window);
+    return shown == nullptr ? std::nullopt : std::optional<ShownWindow>(*shown);
+}
+
+}  // namespace winlayer::testing

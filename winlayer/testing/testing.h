@@ -1,0 +1,56 @@
+// What tests use to run a program on the headless display, act as its user and watch it.
+#pragma once
+
+#include <windows.h>
+
+#include <chrono>
+#include <optional>
+
+#include "drivers/headless/headless_driver.h"
+#include "kernel32/ticks.h"
+
+namespace winlayer::testing {
+
+using ProgramEntry = int(WINAPI*)(HINSTANCE, HINSTANCE, LPSTR, int);
+
+// How long a test waits for the program before it gives up.
+constexpr std::chrono::milliseconds kPatience{10000};
+
+// Installs a fresh headless display, which Shown() reads. ProgramRun does this itself.
+HeadlessDriver& UseHeadlessDisplay();
+
+// Runs a program's entry on a thread of its own, which becomes the program's window thread,
+// on a fresh headless display. ExitProcess then records its code instead of ending the test.
+// Going out of scope stops every thread the program started and waits for them.
+class ProgramRun {
+public:
+    enum class Ticks { Clock, Scripted };
+
+    explicit ProgramRun(ProgramEntry entry, Ticks ticks = Ticks::Clock);
+    ~ProgramRun();
+    ProgramRun(const ProgramRun&) = delete;
+    ProgramRun& operator=(const ProgramRun&) = delete;
+
+    // The code the program passed to ExitProcess, once it has.
+    std::optional<UINT> WaitForExit(std::chrono::milliseconds timeout = kPatience) const;
+};
+
+// The first window of the class, once there is one.
+HWND WaitForWindow(const char* className, std::chrono::milliseconds timeout = kPatience);
+
+// Waits until the thread that owns `window` waits in GetMessageA with nothing left to handle.
+bool WaitUntilIdle(HWND window, std::chrono::milliseconds timeout = kPatience);
+
+// The user's actions.
+void DragFrameTo(HWND window, int width, int height);
+void Minimize(HWND window);
+void Restore(HWND window);
+void PressKey(HWND window, UINT virtualKey, bool withAlt = false);
+void ChooseMenuItem(HWND window, UINT command);
+void ClickCloseButton(HWND window);
+void CloseFromSystemMenu(HWND window);
+
+// What the screen shows of a window; nothing once it is gone.
+std::optional<ShownWindow> Shown(HWND window);
+
+}  // namespace winlayer::testing

@@ -1,0 +1,78 @@
+// The window manager's records: classes, windows, menu handles, device contexts.
+// All of it is guarded by the layer lock.
+#pragma once
+
+#include <windows.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "gdi32/surface.h"
+#include "kernel32/threads.h"
+#include "user32/menu.h"
+
+namespace winlayer {
+
+struct WindowClass {
+    std::string name;
+    UINT style = 0;
+    WNDPROC procedure = nullptr;
+    HINSTANCE instance = nullptr;
+    HBRUSH background = nullptr;
+    WORD menuResource = 0;  // 0: none
+};
+
+struct Window {
+    HWND handle = nullptr;
+    std::shared_ptr<ThreadRecord> owner;
+    std::shared_ptr<const WindowClass> windowClass;
+    WNDPROC procedure = nullptr;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    std::string text;
+    RECT frame{};         // outer rectangle, screen coordinates
+    RECT client{};        // client rectangle, screen coordinates
+    RECT restoredFrame{};  // the frame to go back to from minimised or maximised
+    bool visible = false;
+    bool minimized = false;
+    bool maximized = false;
+    bool sizeSent = false;  // a WM_SIZE has been sent since creation
+    bool destroying = false;
+    HMENU menu = nullptr;
+    bool needsPaint = false;
+    bool needsErase = false;
+    // The visible part of the client area (the client rectangle clipped to the screen) and where
+    // it starts within the client area.
+    Surface surface;
+    POINT surfaceOrigin{};
+};
+
+struct MenuHandle {
+    Menu* menu = nullptr;
+    HMENU top = nullptr;  // the top-level menu this one belongs to
+};
+
+struct Desktop {
+    std::map<std::string, std::shared_ptr<const WindowClass>> classes;  // by upper-case name
+    std::map<HWND, std::unique_ptr<Window>> windows;
+    std::map<HMENU, MenuHandle> menus;                  // every menu handle, top-level or pop-up
+    std::map<HMENU, std::unique_ptr<Menu>> ownedMenus;  // top-level menus, which own their pop-ups
+    HWND activeWindow = nullptr;
+    HWND focusWindow = nullptr;
+    std::uintptr_t nextHandle = 0x10000;
+};
+
+Desktop& TheDesktop(const LayerLock& lock);
+
+// A new handle value, distinct from every other of any kind.
+std::uintptr_t NewHandleValue(const LayerLock& lock);
+
+// The window behind a handle, or null once it is destroyed.
+Window* FindWindowRecord(const LayerLock& lock, HWND handle);
+
+
+// Sends a message, from the window's own thread or another one. Call without the lock held.
+LRESULT SendTo(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+}  // namespace winlayer

@@ -1,0 +1,76 @@
+#include "user32/input.h"
+
+#include "user32/menus.h"
+#include "user32/messages.h"
+#include "user32/windows_internal.h"
+
+namespace winlayer::input {
+namespace {
+
+void PostAsInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    QueueInput(window, [=] { return std::optional<MSG>(MakeMessage(window, message, wParam, lParam)); });
+}
+
+// The scan code of the keys a test or driver reports, for the key messages' lParam.
+LPARAM ScanCode(UINT key)
+{
+    switch (key) {
+    case VK_ESCAPE:
+        return 0x01;
+    case VK_RETURN:
+        return 0x1C;
+    case VK_SPACE:
+        return 0x39;
+    case VK_F4:
+        return 0x3E;
+    default:
+        return 0;
+    }
+}
+
+}  // namespace
+
+void FrameDragged(HWND window, int width, int height)
+{
+    QueueInput(window, [=]() -> std::optional<MSG> {
+        SendTo(window, WM_ENTERSIZEMOVE, 0, 0);
+        SetWindowPos(window, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SendTo(window, WM_EXITSIZEMOVE, 0, 0);
+        return std::nullopt;
+    });
+}
+
+void MinimizeClicked(HWND window) { PostAsInput(window, WM_SYSCOMMAND, SC_MINIMIZE, 0); }
+
+void RestoreClicked(HWND window) { PostAsInput(window, WM_SYSCOMMAND, SC_RESTORE, 0); }
+
+void CloseClicked(HWND window) { PostAsInput(window, WM_SYSCOMMAND, SC_CLOSE, 0); }
+
+void SystemMenuCloseChosen(HWND window) { PostAsInput(window, WM_SYSCOMMAND, SC_CLOSE, 0); }
+
+void MenuItemChosen(HWND window, UINT command)
+{
+    QueueInput(window, [=]() -> std::optional<MSG> {
+        auto lock = LockLayer();
+        const Window* record = FindWindowRecord(lock, window);
+        const Menu* bar = record == nullptr ? nullptr : FindMenu(lock, record->menu);
+        const MenuItem* item = bar == nullptr ? nullptr : FindItem(*bar, command, MF_BYCOMMAND);
+        if (item == nullptr || item->popup || (item->type & MFT_SEPARATOR) != 0 ||
+            (item->state & (MF_GRAYED | MF_DISABLED)) != 0) {
+            return std::nullopt;
+        }
+        return MakeMessage(window, WM_COMMAND, MAKEWPARAM(command, 0), 0);
+    });
+}
+
+void KeyPressed(HWND window, UINT virtualKey, bool withAlt)
+{
+    const LPARAM alt = withAlt ? LPARAM{1} << 29 : 0;
+    const LPARAM down = 1 | ScanCode(virtualKey) << 16 | alt;
+    const LPARAM up = down | LPARAM{1} << 30 | LPARAM{1} << 31;
+    PostAsInput(window, withAlt ? WM_SYSKEYDOWN : WM_KEYDOWN, virtualKey, down);
+    PostAsInput(window, withAlt ? WM_SYSKEYUP : WM_KEYUP, virtualKey, up);
+}
+
+}  // namespace winlayer::input

@@ -1,0 +1,334 @@
+// Posting, sending and retrieving messages: the per-thread queues.
+#include <algorithm>
+
+#include "kernel32/ticks.h"
+#include "user32/desktop.h"
+#include "user32/messages.h"
+
+namespace winlayer {
+namespace {
+
+bool Matches(const MSG& message, HWND window, UINT filterMin, UINT filterMax)
+{
+    if (window != nullptr && message.hwnd != window) {
+        return false;
+    }
+    if (filterMin == 0 && filterMax == 0) {
+        return true;
+    }
+    return message.message >= filterMin && message.message <= filterMax;
+}
+
+// Runs one message sent to this thread from another, with the lock released meanwhile.
+void HandleOneSentMessage(LayerLock& lock, ThreadRecord& self)
+{
+    std::shared_ptr<SentMessage> sent = self.sent.front();
+    self.sent.pop_front();
+    const Window* window = FindWindowRecord(lock, sent->window);
+    if (window != nullptr) {
+        const WNDPROC procedure = window->procedure;
+        sent->started = true;
+        lock.unlock();
+        try {
+            sent->result = procedure(sent->window, sent->message, sent->wParam, sent->lParam);
+        } catch (...) {
+            // The receiver is being terminated: release the sender before unwinding.
+            lock.lock();
+            sent->done = true;
+            sent->sender->wake.notify_all();
+            throw;
+        }
+        lock.lock();
+    }
+    sent->done = true;
+    sent->sender->wake.notify_all();
+}
+
+HWND WindowNeedingPaint(const LayerLock& lock, const ThreadRecord& self, HWND filter)
+{
+    for (const auto& [handle, window] : TheDesktop(lock).windows) {
+        if (window->owner.get() == &self && window->needsPaint && window->visible &&
+            (filter == nullptr || filter == handle)) {
+            return handle;
+        }
+    }
+    return nullptr;
+}
+
+enum class Removal { Remove, Keep };
+
+// One round of the retrieval order: sent messages (handled here, never returned), posted
+// messages, the quit message once nothing is posted, user input, then painting.
+std::optional<MSG> NextMessage(LayerLock& lock, HWND window, UINT filterMin, UINT filterMax, Removal removal)
+{
+    ThreadRecord& self = CurrentThread(lock);
+    for (;;) {
+        StopPointLocked(lock);
+        if (!self.sent.empty()) {
+            HandleOneSentMessage(lock, self);
+            continue;
+        }
+        auto posted = std::find_if(self.posted.begin(), self.posted.end(), [&](const MSG& message) {
+            return Matches(message, window, filterMin, filterMax);
+        });
+        if (posted != self.posted.end()) {
+            const MSG message = *posted;
+            if (removal == Removal::Remove) {
+                self.posted.erase(posted);
+            }
+            return message;
+        }
+        if (self.quitPending) {
+            if (removal == Removal::Remove) {
+                self.quitPending = false;
+            }
+            return MakeMessage(nullptr, WM_QUIT, static_cast<WPARAM>(self.quitCode), 0);
+        }
+        if (!self.input.empty()) {
+            auto action = std::move(self.input.front());
+            self.input.pop_front();
+            lock.unlock();
+            std::optional<MSG> produced = action();
+            lock.lock();
+            if (produced) {
+                if (removal == Removal::Keep) {
+                    self.posted.push_front(*produced);
+                }
+                return produced;
+            }
+            continue;
+        }
+        if (HWND painted = WindowNeedingPaint(lock, self, window)) {
+            return MakeMessage(painted, WM_PAINT, 0, 0);
+        }
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+MSG MakeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return MSG{window, message, wParam, lParam, ClockTicks(), POINT{0, 0}};
+}
+
+void PostToThread(const LayerLock&, ThreadRecord& thread, const MSG& message)
+{
+    thread.posted.push_back(message);
+    thread.idleInGetMessage = false;
+    thread.wake.notify_all();
+}
+
+bool QueueInput(HWND window, std::function<std::optional<MSG>()> action)
+{
+    auto lock = LockLayer();
+    Window* record = FindWindowRecord(lock, window);
+    if (record == nullptr || record->owner->finished) {
+        return false;
+    }
+    record->owner->input.push_back(std::move(action));
+    record->owner->idleInGetMessage = false;
+    record->owner->wake.notify_all();
+    return true;
+}
+
+bool OwnerIsIdle(const LayerLock& lock, HWND window)
+{
+    const Window* record = FindWindowRecord(lock, window);
+    return record != nullptr && record->owner->idleInGetMessage;
+}
+
+// What a thread's queue gives back when the thread ends: its senders are released with 0 and
+// its windows go, as Win32 destroys the windows of a thread that ends.
+void ReleaseQueueOfEndedThread(const LayerLock& lock, ThreadRecord& thread)
+{
+    for (auto& sent : thread.sent) {
+        sent->done = true;
+        sent->sender->wake.notify_all();
+    }
+    thread.sent.clear();
+    thread.posted.clear();
+    thread.input.clear();
+    auto& windows = TheDesktop(lock).windows;
+    std::erase_if(windows, [&thread](const auto& entry) { return entry.second->owner.get() == &thread; });
+}
+
+LRESULT SendTo(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return SendMessageA(window, message, wParam, lParam);
+}
+
+}  // namespace winlayer
+
+using namespace winlayer;
+
+BOOL WINAPI PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto lock = LockLayer();
+    StopPointLocked(lock);
+    if (window == nullptr) {
+        PostToThread(lock, CurrentThread(lock), MakeMessage(nullptr, message, wParam, lParam));
+        return TRUE;
+    }
+    Window* record = FindWindowRecord(lock, window);
+    if (record == nullptr) {
+        return FALSE;
+    }
+    PostToThread(lock, *record->owner, MakeMessage(window, message, wParam, lParam));
+    return TRUE;
+}
+
+void WINAPI PostQuitMessage(int exitCode)
+{
+    auto lock = LockLayer();
+    StopPointLocked(lock);
+    ThreadRecord& self = CurrentThread(lock);
+    self.quitPending = true;
+    self.quitCode = exitCode;
+}
+
+LRESULT WINAPI SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto lock = LockLayer();
+    StopPointLocked(lock);
+    Window* record = FindWindowRecord(lock, window);
+    if (record == nullptr || record->owner->finished) {
+        return 0;
+    }
+    auto self = CurrentThreadShared(lock);
+    if (record->owner == self) {
+        const WNDPROC procedure = record->procedure;
+        lock.unlock();
+        return procedure(window, message, wParam, lParam);
+    }
+
+    auto sent = std::make_shared<SentMessage>();
+    *sent = SentMessage{window, message, wParam, lParam, 0, false, false, self};
+    std::shared_ptr<ThreadRecord> owner = record->owner;
+    owner->sent.push_back(sent);
+    owner->idleInGetMessage = false;
+    owner->wake.notify_all();
+
+    // Wait for the owner, handling what other threads send to this one meanwhile, as Win32 does.
+    for (;;) {
+        if (sent->done) {
+            return sent->result;
+        }
+        if (self->terminateRequested) {
+            auto queued = std::find(owner->sent.begin(), owner->sent.end(), sent);
+            if (queued != owner->sent.end()) {
+                owner->sent.erase(queued);
+            } else {
+                // The owner is using the arguments, which may live on this thread's stack:
+                // unwind only once it is done with them.
+                self->wake.wait(lock, [&sent] { return sent->done; });
+            }
+            throw ThreadTerminated{};
+        }
+        if (!self->sent.empty()) {
+            HandleOneSentMessage(lock, *self);
+            continue;
+        }
+        self->wake.wait(lock);
+    }
+}
+
+DWORD WINAPI GetQueueStatus(UINT flags)
+{
+    auto lock = LockLayer();
+    const ThreadRecord& self = CurrentThread(lock);
+    UINT status = 0;
+    if (!self.posted.empty() || !self.input.empty()) {
+        status |= QS_POSTMESSAGE;
+    }
+    if (!self.sent.empty()) {
+        status |= QS_SENDMESSAGE;
+    }
+    if (WindowNeedingPaint(lock, self, nullptr) != nullptr) {
+        status |= QS_PAINT;
+    }
+    // The layer does not track what is new since the last look: all of it counts as new.
+    status &= flags;
+    return MAKELONG(status, status);
+}
+
+BOOL WINAPI GetMessageA(LPMSG message, HWND window, UINT filterMin, UINT filterMax)
+{
+    auto lock = LockLayer();
+    ThreadRecord& self = CurrentThread(lock);
+    for (;;) {
+        if (std::optional<MSG> next = NextMessage(lock, window, filterMin, filterMax, Removal::Remove)) {
+            *message = *next;
+            return message->message == WM_QUIT ? FALSE : TRUE;
+        }
+        self.idleInGetMessage = true;
+        NotifyObservers(lock);
+        self.wake.wait(lock);
+        self.idleInGetMessage = false;
+    }
+}
+
+BOOL WINAPI PeekMessageA(LPMSG message, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags)
+{
+    auto lock = LockLayer();
+    const Removal removal = (removeFlags & PM_REMOVE) != 0 ? Removal::Remove : Removal::Keep;
+    if (std::optional<MSG> next = NextMessage(lock, window, filterMin, filterMax, removal)) {
+        *message = *next;
+        return TRUE;
+    }
+    return FALSE;
+}
+
+LRESULT WINAPI DispatchMessageA(const MSG* message)
+{
+    if (message == nullptr || message->hwnd == nullptr) {
+        return 0;
+    }
+    auto lock = LockLayer();
+    StopPointLocked(lock);
+    Window* record = FindWindowRecord(lock, message->hwnd);
+    if (record == nullptr || record->owner.get() != &CurrentThread(lock)) {
+        return 0;
+    }
+    const WNDPROC procedure = record->procedure;
+    lock.unlock();
+    return procedure(message->hwnd, message->message, message->wParam, message->lParam);
+}
+
+namespace {
+
+// The character a key gives without Shift, or 0 for a key that gives none.
+char CharacterOfKey(WPARAM key)
+{
+    if ((key >= '0' && key <= '9') || key == VK_SPACE || key == VK_ESCAPE || key == VK_RETURN) {
+        return static_cast<char>(key);
+    }
+    if (key >= 'A' && key <= 'Z') {
+        return static_cast<char>(key - 'A' + 'a');
+    }
+    return 0;
+}
+
+}  // namespace
+
+BOOL WINAPI TranslateMessage(const MSG* message)
+{
+    if (message == nullptr) {
+        return FALSE;
+    }
+    switch (message->message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        if (char character = CharacterOfKey(message->wParam)) {
+            const UINT charMessage = message->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
+            PostMessageA(message->hwnd, charMessage, static_cast<WPARAM>(static_cast<unsigned char>(character)),
+                         message->lParam);
+        }
+        return TRUE;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}

@@ -1,0 +1,37 @@
+// Message queue internals shared by the user32 files.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+
+#include "kernel32/threads.h"
+
+namespace winlayer {
+
+// A message sent from one thread to a window of another, waiting in the owner's queue.
+struct SentMessage {
+    HWND window = nullptr;
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    LRESULT result = 0;
+    bool started = false;
+    bool done = false;
+    std::shared_ptr<ThreadRecord> sender;
+};
+
+// A message record as the queue hands it out: time and cursor filled in.
+MSG MakeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Queues `message` on the owner of its window (or on `thread` for a thread message).
+void PostToThread(const LayerLock& lock, ThreadRecord& thread, const MSG& message);
+
+// Queues a user action on the thread that owns `window`; the action runs inside that thread's
+// GetMessageA and may give the message the user's action produced. False if there is no window.
+bool QueueInput(HWND window, std::function<std::optional<MSG>()> action);
+
+// Whether the thread that owns `window` waits in GetMessageA with nothing left to do.
+bool OwnerIsIdle(const LayerLock& lock, HWND window);
+
+}  // namespace winlayer

@@ -1,0 +1,330 @@
+// Showing, moving, sizing, minimising and activating windows.
+#include <algorithm>
+
+#include "drivers/driver.h"
+#include "gdi32/device_context.h"
+#include "user32/metrics.h"
+#include "user32/windows_internal.h"
+
+namespace winlayer {
+namespace {
+
+RECT Sized(RECT rect, LONG width, LONG height) { return RECT{rect.left, rect.top, rect.left + width, rect.top + height}; }
+
+bool SameSize(const RECT& a, const RECT& b)
+{
+    return a.right - a.left == b.right - b.left && a.bottom - a.top == b.bottom - b.top;
+}
+
+struct WindowState {
+    bool exists = false;
+    bool visible = false;
+    bool minimized = false;
+    bool maximized = false;
+    RECT frame{};
+};
+
+WindowState StateOf(HWND handle)
+{
+    auto lock = LockLayer();
+    StopPointLocked(lock);
+    const Window* window = FindWindowRecord(lock, handle);
+    if (window == nullptr) {
+        return {};
+    }
+    return WindowState{true, window->visible, window->minimized, window->maximized, window->frame};
+}
+
+// Enters the minimised or maximised state, or leaves both; returns the frame to take.
+RECT ChangeState(HWND handle, bool minimize, bool maximize)
+{
+    auto lock = LockLayer();
+    Window& window = *FindWindowRecord(lock, handle);
+    if (!window.minimized && !window.maximized) {
+        window.restoredFrame = window.frame;
+    }
+    window.minimized = minimize;
+    window.maximized = maximize && !minimize;
+    if (minimize) {
+        return RECT{kMinimizedPosition, kMinimizedPosition, kMinimizedPosition + kMinimizedSize.cx,
+                    kMinimizedPosition + kMinimizedSize.cy};
+    }
+    if (maximize) {
+        const SIZE screen = CurrentDriver().ScreenSize();
+        return RECT{-kFrameSize, -kFrameSize, screen.cx + kFrameSize, screen.cy + kFrameSize};
+    }
+    return window.restoredFrame;
+}
+
+void SendFirstSize(HWND handle)
+{
+    WPARAM kind = SIZE_RESTORED;
+    LPARAM size = 0;
+    LPARAM origin = 0;
+    {
+        auto lock = LockLayer();
+        Window* window = FindWindowRecord(lock, handle);
+        if (window == nullptr || window->sizeSent || !window->visible) {
+            return;
+        }
+        window->sizeSent = true;
+        kind = window->minimized ? SIZE_MINIMIZED : window->maximized ? SIZE_MAXIMIZED : SIZE_RESTORED;
+        if (!window->minimized) {
+            size = MAKELPARAM(window->client.right - window->client.left, window->client.bottom - window->client.top);
+        }
+        origin = MAKELPARAM(window->client.left, window->client.top);
+    }
+    SendTo(handle, WM_SIZE, kind, size);
+    SendTo(handle, WM_MOVE, 0, origin);
+}
+
+}  // namespace
+
+void InvalidateLocked(const LayerLock&, Window& window, bool erase)
+{
+    window.needsPaint = true;
+    window.needsErase = window.needsErase || erase;
+    window.owner->idleInGetMessage = false;
+    window.owner->wake.notify_all();
+}
+
+void FitSurfaceLocked(const LayerLock& lock, Window& window)
+{
+    const SIZE screen = CurrentDriver().ScreenSize();
+    RECT visible{std::max<LONG>(window.client.left, 0), std::max<LONG>(window.client.top, 0),
+                 std::min<LONG>(window.client.right, screen.cx), std::min<LONG>(window.client.bottom, screen.cy)};
+    if (window.minimized || visible.right <= visible.left || visible.bottom <= visible.top) {
+        visible = RECT{window.client.left, window.client.top, window.client.left, window.client.top};
+    }
+    window.surfaceOrigin = POINT{visible.left - window.client.left, visible.top - window.client.top};
+    const int width = static_cast<int>(visible.right - visible.left);
+    const int height = static_cast<int>(visible.bottom - visible.top);
+    if (width != window.surface.width || height != window.surface.height) {
+        window.surface.Resize(width, height);
+        InvalidateLocked(lock, window, true);
+        SurfaceDamaged(lock, window);
+    }
+}
+
+void SetFocusTo(HWND handle)
+{
+    HWND previous = nullptr;
+    {
+        auto lock = LockLayer();
+        Desktop& desktop = TheDesktop(lock);
+        previous = desktop.focusWindow;
+        if (previous == handle) {
+            return;
+        }
+        desktop.focusWindow = handle;
+    }
+    if (previous != nullptr) {
+        SendTo(previous, WM_KILLFOCUS, reinterpret_cast<WPARAM>(handle), 0);
+    }
+    SendTo(handle, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0);
+}
+
+void ActivateWindow(HWND handle)
+{
+    HWND previous = nullptr;
+    bool previousIsOurs = false;
+    bool minimized = false;
+    {
+        auto lock = LockLayer();
+        Desktop& desktop = TheDesktop(lock);
+        if (desktop.activeWindow == handle) {
+            return;
+        }
+        previous = desktop.activeWindow;
+        const Window* old = FindWindowRecord(lock, previous);
+        const Window* window = FindWindowRecord(lock, handle);
+        previousIsOurs = old != nullptr && window != nullptr && old->owner == window->owner;
+        minimized = window != nullptr && window->minimized;
+        desktop.activeWindow = handle;
+    }
+    if (previousIsOurs) {
+        SendTo(previous, WM_NCACTIVATE, FALSE, 0);
+        SendTo(previous, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(handle));
+    } else {
+        SendTo(handle, WM_ACTIVATEAPP, TRUE, 0);
+    }
+    SendTo(handle, WM_NCACTIVATE, TRUE, 0);
+    SendTo(handle, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, minimized ? 1 : 0), reinterpret_cast<LPARAM>(previous));
+}
+
+void PlaceWindow(HWND handle, RECT target, UINT flags)
+{
+    WINDOWPOS position{handle,
+                       nullptr,
+                       static_cast<int>(target.left),
+                       static_cast<int>(target.top),
+                       static_cast<int>(target.right - target.left),
+                       static_cast<int>(target.bottom - target.top),
+                       flags};
+    SendTo(handle, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&position));
+
+    NCCALCSIZE_PARAMS sizes{};
+    {
+        auto lock = LockLayer();
+        Window* window = FindWindowRecord(lock, handle);
+        if (window == nullptr) {
+            return;
+        }
+        RECT frame = window->frame;
+        if ((position.flags & SWP_NOMOVE) == 0) {
+            frame = RECT{position.x, position.y, position.x + (frame.right - frame.left),
+                         position.y + (frame.bottom - frame.top)};
+        }
+        if ((position.flags & SWP_NOSIZE) == 0) {
+            frame = Sized(frame, position.cx, position.cy);
+        }
+        sizes.rgrc[0] = frame;
+        sizes.rgrc[1] = window->frame;
+        sizes.rgrc[2] = window->client;
+        sizes.lppos = &position;
+    }
+    const RECT frame = sizes.rgrc[0];
+    const RECT oldClient = sizes.rgrc[2];
+    const bool frameMayChange = (flags & (SWP_NOSIZE | SWP_NOMOVE)) != (SWP_NOSIZE | SWP_NOMOVE) ||
+                                (flags & SWP_FRAMECHANGED) != 0;
+    if (frameMayChange) {
+        SendTo(handle, WM_NCCALCSIZE, TRUE, reinterpret_cast<LPARAM>(&sizes));
+    } else {
+        sizes.rgrc[0] = oldClient;
+    }
+
+    bool becameVisible = false;
+    {
+        auto lock = LockLayer();
+        Window* window = FindWindowRecord(lock, handle);
+        if (window == nullptr) {
+            return;
+        }
+        window->frame = frame;
+        window->client = sizes.rgrc[0];
+        if (SameSize(window->client, oldClient)) {
+            position.flags |= kNoClientSize;
+        } else if ((window->windowClass->style & (CS_HREDRAW | CS_VREDRAW)) != 0) {
+            InvalidateLocked(lock, *window, true);
+        }
+        if (window->client.left == oldClient.left && window->client.top == oldClient.top) {
+            position.flags |= kNoClientMove;
+        }
+        const bool wasVisible = window->visible;
+        if ((flags & SWP_SHOWWINDOW) != 0) {
+            window->visible = true;
+        }
+        if ((flags & SWP_HIDEWINDOW) != 0) {
+            window->visible = false;
+        }
+        becameVisible = window->visible && !wasVisible;
+        if (becameVisible) {
+            InvalidateLocked(lock, *window, true);
+        }
+        FitSurfaceLocked(lock, *window);
+        CurrentDriver().WindowPlaced(handle, window->frame, window->client);
+        CurrentDriver().WindowShown(handle, window->visible, window->minimized);
+    }
+    if ((flags & SWP_NOACTIVATE) == 0 && (flags & SWP_HIDEWINDOW) == 0) {
+        ActivateWindow(handle);
+    }
+    SendTo(handle, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&position));
+}
+
+}  // namespace winlayer
+
+using namespace winlayer;
+
+BOOL WINAPI ShowWindow(HWND handle, int command)
+{
+    const WindowState state = StateOf(handle);
+    if (!state.exists) {
+        return FALSE;
+    }
+    // No launcher asks for a particular first show here, so the default is the normal one.
+    if (command == SW_SHOWDEFAULT) {
+        command = SW_SHOWNORMAL;
+    }
+    const UINT showFlag = state.visible ? 0 : SWP_SHOWWINDOW;
+    if (command != SW_HIDE && !state.visible) {
+        SendTo(handle, WM_SHOWWINDOW, TRUE, 0);
+    }
+    switch (command) {
+    case SW_HIDE:
+        if (state.visible) {
+            SendTo(handle, WM_SHOWWINDOW, FALSE, 0);
+            PlaceWindow(handle, state.frame, SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        break;
+    case SW_MINIMIZE:
+    case SW_SHOWMINIMIZED:
+    case SW_SHOWMINNOACTIVE:
+        if (!state.minimized) {
+            PlaceWindow(handle, ChangeState(handle, true, false),
+                        kStateChanged | SWP_FRAMECHANGED | SWP_NOZORDER | SWP_NOACTIVATE | showFlag);
+        } else if (!state.visible) {
+            PlaceWindow(handle, state.frame, SWP_SHOWWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        break;
+    case SW_MAXIMIZE:
+        if (!state.maximized) {
+            PlaceWindow(handle, ChangeState(handle, false, true), kStateChanged | SWP_FRAMECHANGED | showFlag);
+        } else if (!state.visible) {
+            PlaceWindow(handle, state.frame, SWP_SHOWWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER);
+        }
+        break;
+    case SW_SHOWNORMAL:
+    case SW_RESTORE:
+    case SW_SHOWNOACTIVATE: {
+        const UINT activation = command == SW_SHOWNOACTIVATE ? SWP_NOACTIVATE : 0;
+        if (state.minimized || state.maximized) {
+            PlaceWindow(handle, ChangeState(handle, false, false),
+                        kStateChanged | SWP_FRAMECHANGED | SWP_NOZORDER | activation | showFlag);
+        } else if (!state.visible) {
+            PlaceWindow(handle, state.frame, SWP_SHOWWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | activation);
+        }
+        break;
+    }
+    default:  // SW_SHOW, SW_SHOWNA and anything else: just make it visible.
+        if (!state.visible) {
+            const UINT activation = command == SW_SHOW ? 0 : SWP_NOACTIVATE;
+            PlaceWindow(handle, state.frame, SWP_SHOWWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | activation);
+        }
+        break;
+    }
+    SendFirstSize(handle);
+    return state.visible ? TRUE : FALSE;
+}
+
+BOOL WINAPI SetWindowPos(HWND handle, HWND, int x, int y, int cx, int cy, UINT flags)
+{
+    const WindowState state = StateOf(handle);
+    if (!state.exists) {
+        return FALSE;
+    }
+    x = std::clamp(x, -32768, 32767);
+    y = std::clamp(y, -32768, 32767);
+    cx = std::clamp(cx, 0, 32767);
+    cy = std::clamp(cy, 0, 32767);
+    if (state.minimized) {
+        // A minimised window keeps its icon; the new place is where it will be restored to.
+        auto lock = LockLayer();
+        Window& window = *FindWindowRecord(lock, handle);
+        RECT& restored = window.restoredFrame;
+        if ((flags & SWP_NOMOVE) == 0) {
+            restored = RECT{x, y, x + (restored.right - restored.left), y + (restored.bottom - restored.top)};
+        }
+        if ((flags & SWP_NOSIZE) == 0) {
+            restored = Sized(restored, cx, cy);
+        }
+        return TRUE;
+    }
+    PlaceWindow(handle, RECT{x, y, x + cx, y + cy}, flags);
+    return TRUE;
+}
+
+BOOL WINAPI MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint)
+{
+    return SetWindowPos(window, nullptr, x, y, width, height,
+                        SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
+}
