@@ -1,5 +1,8 @@
 #include "user32/desktop.h"
 
+#include "drivers/driver.h"
+#include "user32/menus.h"
+
 namespace winlayer {
 
 Desktop& TheDesktop(const LayerLock&)
@@ -20,6 +23,26 @@ Window* FindWindowRecord(const LayerLock& lock, HWND handle)
     auto& windows = TheDesktop(lock).windows;
     auto found = windows.find(handle);
     return found == windows.end() ? nullptr : found->second.get();
+}
+
+void RemoveWindowLocked(const LayerLock& lock, HWND handle)
+{
+    Desktop& desktop = TheDesktop(lock);
+    Window* window = FindWindowRecord(lock, handle);
+    if (window == nullptr) {
+        return;
+    }
+    if (window->menu != nullptr) {
+        DestroyMenuTree(lock, window->menu);
+    }
+    if (desktop.activeWindow == handle) {
+        desktop.activeWindow = nullptr;
+    }
+    if (desktop.focusWindow == handle) {
+        desktop.focusWindow = nullptr;
+    }
+    CurrentDriver().WindowDestroyed(handle);
+    desktop.windows.erase(handle);
 }
 
 }  // namespace winlayer

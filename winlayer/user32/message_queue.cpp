@@ -1,5 +1,6 @@
 // Posting, sending and retrieving messages: the per-thread queues.
 #include <algorithm>
+#include <vector>
 
 #include "kernel32/ticks.h"
 #include "user32/desktop.h"
@@ -149,8 +150,15 @@ void ReleaseQueueOfEndedThread(const LayerLock& lock, ThreadRecord& thread)
     thread.sent.clear();
     thread.posted.clear();
     thread.input.clear();
-    auto& windows = TheDesktop(lock).windows;
-    std::erase_if(windows, [&thread](const auto& entry) { return entry.second->owner.get() == &thread; });
+    std::vector<HWND> owned;
+    for (const auto& [handle, window] : TheDesktop(lock).windows) {
+        if (window->owner.get() == &thread) {
+            owned.push_back(handle);
+        }
+    }
+    for (HWND handle : owned) {
+        RemoveWindowLocked(lock, handle);
+    }
 }
 
 LRESULT SendTo(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

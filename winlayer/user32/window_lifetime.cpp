@@ -41,22 +41,7 @@ MINMAXINFO DefaultMinMaxInfo(const LayerLock&)
 void DropWindow(HWND handle)
 {
     auto lock = LockLayer();
-    Desktop& desktop = TheDesktop(lock);
-    Window* window = FindWindowRecord(lock, handle);
-    if (window == nullptr) {
-        return;
-    }
-    if (window->menu != nullptr) {
-        DestroyMenuTree(lock, window->menu);
-    }
-    if (desktop.activeWindow == handle) {
-        desktop.activeWindow = nullptr;
-    }
-    if (desktop.focusWindow == handle) {
-        desktop.focusWindow = nullptr;
-    }
-    CurrentDriver().WindowDestroyed(handle);
-    desktop.windows.erase(handle);
+    RemoveWindowLocked(lock, handle);
 }
 
 }  // namespace
