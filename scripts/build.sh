@@ -3,5 +3,9 @@
 set -euo pipefail
 dir=$1
 shift
-cmake -S "$(dirname "$0")/.." -B "$dir" -DPLASMA_WERROR=ON "$@" >/dev/null
+mkdir -p "$dir"
+if ! cmake -S "$(dirname "$0")/.." -B "$dir" -DPLASMA_WERROR=ON "$@" >"$dir/configure.log" 2>&1; then
+    cat "$dir/configure.log"
+    exit 1
+fi
 cmake --build "$dir" -j "$(nproc)"

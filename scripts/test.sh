@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the plain build, then ASan+UBSan and TSan builds.
+# Sets up, builds and runs every test: the Windows cross build and its checks, then the plain,
+# ASan+UBSan and TSan builds with their test suites.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -12,7 +13,8 @@ run_suite() {
     ctest --test-dir "$dir" --output-on-failure -j "$(nproc)"
 }
 
+echo "== build-windows"
+bash scripts/check-windows-build.sh
 run_suite build
 run_suite build-asan -DPLASMA_SANITIZE=address -DPLASMA_BENCH=OFF
 run_suite build-tsan -DPLASMA_SANITIZE=thread -DPLASMA_BENCH=OFF
-echo "All test suites passed."
