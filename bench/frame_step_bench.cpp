@@ -63,12 +63,13 @@ void BM_LiteralFrameStep(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
-// The chain alone: for every smoothed entry, new = T + ((new + 2) >> 3) for the four bytes
-// of a word at once, each result stored, as a pass must. The bytes sit in 16-bit lanes
-// biased by 2 (y = new + 2), so that a step is y = (T + 2) + (y >> 3). The terms come
-// from the start field. Two forms: lanes in a vector register, written as FrameStep's
-// chain is (blocks of eight entries, unrolled by four), and for comparison lanes in one
-// 64-bit general register, where the shift needs a mask against bits crossing lanes.
+// The chain alone: for every smoothed entry, new = T + ((new + 2) >> 3) for the colour bytes
+// of a word, each result stored, as a pass must. The bytes are biased by 2 (y = new + 2), so
+// that a step is y = (T + 2) + (y >> 3). The terms come from the start field. Two forms:
+// - the bound of any pass: each byte in a 16-bit lane of a vector register, two dependent
+//   operations a step;
+// - FrameStep's own form: the three colours in 10-bit fields of one 32-bit word, where the
+//   shift needs a mask against bits crossing fields, three dependent operations a step.
 constexpr std::uint32_t ChainBlockEntries = 8;
 static_assert(SmoothedEntries % ChainBlockEntries == 0);
 
@@ -129,11 +130,14 @@ void BM_CarryChainInVectorLanes(benchmark::State& state)
 
 void BM_CarryChainInWord(benchmark::State& state)
 {
-    std::vector<std::uint64_t> terms(SmoothedEntries);
-    std::memcpy(terms.data(), ChainTerms().data(), terms.size() * sizeof terms[0]);
-    constexpr std::uint64_t CarryMask = 0x003F003F003F003Full;
-    std::uint64_t results[256];
-    std::uint64_t carried = 0;
+    const std::vector<std::uint16_t> lanes = ChainTerms();
+    std::vector<std::uint32_t> terms(SmoothedEntries);
+    for (std::uint32_t k = 0; k < SmoothedEntries; ++k) {
+        terms[k] = lanes[4 * k] | std::uint32_t{lanes[4 * k + 1]} << 10 | std::uint32_t{lanes[4 * k + 2]} << 20;
+    }
+    constexpr std::uint32_t CarryMask = 0x7Fu | 0x7Fu << 10 | 0x7Fu << 20;
+    std::uint32_t results[256];
+    std::uint32_t carried = 0;
     for (auto _ : state) {
         for (std::uint32_t k = 0; k < SmoothedEntries; ++k) {
             carried = terms[k] + ((carried >> 3) & CarryMask);
@@ -206,11 +210,11 @@ int main(int argc, char** argv)
     const double wordChain = reporter.TimePerFrame("BM_CarryChainInWord");
     std::printf("\nFrameStep                        %10.0f ns/frame\n", fast);
     std::printf("Literal transcription            %10.0f ns/frame\n", literal);
-    std::printf("Carry chain alone, vector lanes  %10.0f ns/frame\n", chain);
-    std::printf("Carry chain alone, 64-bit word   %10.0f ns/frame\n", wordChain);
-    std::printf("FrameStep is %.2fx faster than the literal transcription and takes %.2fx the "
-                "time of its carry chain alone.\n",
-                literal / fast, fast / chain);
+    std::printf("Carry chain alone, vector lanes  %10.0f ns/frame (the bound of any pass)\n", chain);
+    std::printf("Carry chain alone, 32-bit word   %10.0f ns/frame (FrameStep's own chain)\n", wordChain);
+    std::printf("FrameStep is %.2fx faster than the literal transcription; it takes %.2fx the time of "
+                "the bare chain and %.2fx that of its own chain form.\n",
+                literal / fast, fast / chain, fast / wordChain);
     // The two frame steps started from the same field and ran the same frames, so they
     // must have ended on the same field.
     if (!std::isnan(fast) && !std::isnan(literal)) {

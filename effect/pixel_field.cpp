@@ -1,7 +1,5 @@
 #include "effect/pixel_field.h"
 
-#include <cstring>
-
 std::uint32_t PixelField[FieldPixels + 1];
 
 const std::uint32_t SeedColors[4] = {0x000000FF, 0x0000FF00, 0x00FF0000, 0x00FFFFFF};
@@ -33,18 +31,22 @@ void InjectSeed(std::uint32_t colourIndex, std::uint32_t offset)
 // T[k] = ((own + 3) >> 2) + ((right + 2) >> 3) + (above >> 1), where T reads only last
 // frame's values: the left neighbour is the only serial dependency. So the pass runs in
 // blocks of a few entries. For each block, byte loops that the compiler vectorises compute
-// T for every byte of the block; then the short serial chain adds the carries; then the
-// colour bytes are written back.
+// T for every byte of the block and a word loop packs each entry's terms into chain form;
+// then the short serial chain adds the carries; then the colour bytes are written back.
 //
-// The chain holds an entry's four bytes in four 16-bit lanes, each biased by 2
-// (y = new + 2), so that one step is, lane by lane,
+// The chain form holds an entry's three colour bytes in one 32-bit word, in 10-bit fields
+// (bits 0-9, 10-19, 20-29), each biased by 2 (y = new + 2), so that one step is, field by
+// field,
 //   y[k] = (T[k] + 2) + (y[k-1] >> 3)
-// one shift and one add per entry for all bytes at once (see CarryOne). The fourth byte
-// of a word goes through the same arithmetic, like a fourth colour, and its result is
-// thrown away when the block is written back.
-//
-// Values stay in range: T + 2 <= 64 + 34 + 127 = 225, a carry is at most 32 and a new
-// byte at most 255, so y <= 257.
+// one shift, one mask (the shift brings the low three bits of each field into the top of
+// the field below) and one add per entry for all bytes at once, in ordinary integer
+// registers (see CarryAlongBlock). A field never overflows into the next: T + 2 <= 64 +
+// 34 + 127 = 225, a carry is at most 32 and a new byte at most 255, so y <= 257 < 1024.
+// The chain deliberately uses no vector registers: it is one word per entry, so it
+// compiles the same whatever the compiler decides to unroll or vectorise, and it leaves
+// all vector registers (eight on 32-bit x86) to the term and write-back loops. A chain in
+// 16-bit vector lanes is a cycle shorter per entry, but at -O3 for 32-bit x86 the compiler
+// broke it up into scalar shifts and merges and the pass ran six times slower.
 //
 // The blocks are software-pipelined. While the chain of block n runs, block n - 1 is
 // written back and the terms of block n + 2 are computed. Neither depends on the chain,
@@ -67,11 +69,17 @@ constexpr std::uint32_t BlockBytes = 4 * BlockEntries;
 // The byte loops run over groups of four entries: one 16-byte vector.
 constexpr std::uint32_t GroupBytes = 16;
 
-constexpr std::uint16_t LaneBias = 2;
+// The bias of 2 in all three fields of a chain word.
+constexpr std::uint32_t ChainBias = 2u | (2u << 10) | (2u << 20);
+
+// What a field keeps of a chain word shifted right by three: its own seven high bits,
+// not the three low bits of the field above.
+constexpr std::uint32_t CarryMask = 0x7Fu | (0x7Fu << 10) | (0x7Fu << 20);
 
 // T + 2 for the 16 bytes of four entries, in memory order. `own` is the group's first
-// byte in the field.
-inline void ComputeGroupTerms(const unsigned char* own, std::uint16_t* lanes)
+// byte in the field. The fourth byte of each entry goes through the same arithmetic and
+// is dropped when the terms are packed.
+inline void ComputeGroupTerms(const unsigned char* own, unsigned char* terms)
 {
     for (std::uint32_t i = 0; i < GroupBytes; ++i) {
         const unsigned char self = own[i];
@@ -85,73 +93,63 @@ inline void ComputeGroupTerms(const unsigned char* own, std::uint16_t* lanes)
             static_cast<unsigned char>((self >> 2) + (low > 1 ? 1 : low));
         const unsigned char eighth = static_cast<unsigned char>(((right >> 1) + 9) >> 2);
         const unsigned char half = static_cast<unsigned char>(above >> 1);
-        lanes[i] = static_cast<unsigned char>(quarter + eighth + half);
+        terms[i] = static_cast<unsigned char>(quarter + eighth + half);
     }
 }
 
-// Two whole groups rather than one loop over the block: the vectorised loops then need no
-// counting of their own.
+// Blue, green and red of a pixel word (or of a word of terms) moved into the chain
+// word's fields.
+inline std::uint32_t ToChainFields(std::uint32_t word)
+{
+    return (word & 0xFFu) | ((word & 0xFF00u) << 2) | ((word & 0xFF0000u) << 4);
+}
+
+// The chain words of a block's terms. Two whole groups rather than one loop over the
+// block: the vectorised loops then need no counting of their own.
 static_assert(BlockBytes == 2 * GroupBytes);
-inline void ComputeBlockTerms(const unsigned char* own, std::uint16_t* lanes)
+inline void ComputeBlockTerms(const unsigned char* own, std::uint32_t* chain)
 {
-    ComputeGroupTerms(own, lanes);
-    ComputeGroupTerms(own + GroupBytes, lanes + GroupBytes);
-}
-
-// One entry's four lanes.
-struct EntryLanes {
-    std::uint16_t lane[4];
-};
-
-// Written lane by lane, so that the compiler can hold an entry's lanes in one vector
-// register (x86-64: psrlw and paddw), where a shift moves no bits between lanes.
-inline void CarryOne(std::uint16_t* entry, EntryLanes& carried)
-{
-    EntryLanes terms;
-    std::memcpy(&terms, entry, sizeof terms);
-    for (std::uint32_t i = 0; i < 4; ++i) {
-        carried.lane[i] = static_cast<std::uint16_t>(terms.lane[i] + (carried.lane[i] >> 3));
+    std::uint32_t terms[BlockEntries];
+    unsigned char* const termBytes = reinterpret_cast<unsigned char*>(terms);
+    ComputeGroupTerms(own, termBytes);
+    ComputeGroupTerms(own + GroupBytes, termBytes + GroupBytes);
+    for (std::uint32_t entry = 0; entry < BlockEntries; ++entry) {
+        chain[entry] = ToChainFields(terms[entry]);
     }
-    std::memcpy(entry, &carried, sizeof carried);
 }
 
 // The serial chain over one block, in place: terms in, biased results out. `carried`
 // holds the biased result of the entry before the block and receives the block's last.
-// Unrolled by four: the loop's own counting would otherwise add half again to the
-// chain's instructions.
+// Written out four entries at a time: the loop's own counting would otherwise add
+// noticeably to the chain's instructions.
 static_assert(BlockEntries % 4 == 0);
-inline void CarryAlongBlock(std::uint16_t* lanes, EntryLanes& carried)
+inline void CarryAlongBlock(std::uint32_t* chain, std::uint32_t& carried)
 {
+    std::uint32_t y = carried;
     for (std::uint32_t entry = 0; entry < BlockEntries; entry += 4) {
-        CarryOne(lanes + 4 * entry, carried);
-        CarryOne(lanes + 4 * entry + 4, carried);
-        CarryOne(lanes + 4 * entry + 8, carried);
-        CarryOne(lanes + 4 * entry + 12, carried);
+        y = chain[entry] + ((y >> 3) & CarryMask);
+        chain[entry] = y;
+        y = chain[entry + 1] + ((y >> 3) & CarryMask);
+        chain[entry + 1] = y;
+        y = chain[entry + 2] + ((y >> 3) & CarryMask);
+        chain[entry + 2] = y;
+        y = chain[entry + 3] + ((y >> 3) & CarryMask);
+        chain[entry + 3] = y;
     }
+    carried = y;
 }
 
-// Writes a block's colour bytes back, taking the bias off. The fourth bytes keep their
-// value. `out` is the block's first entry.
-inline void StoreBlock(std::uint32_t* out, const std::uint16_t* lanes)
+// Writes a block's colour bytes back, taking the bias off (no field is below 2, so
+// nothing borrows across fields). The fourth bytes keep their value. `out` is the
+// block's first entry.
+inline void StoreBlock(std::uint32_t* out, const std::uint32_t* chain)
 {
-    std::uint32_t results[BlockEntries];
-    unsigned char* const resultBytes = reinterpret_cast<unsigned char*>(results);
-    for (std::uint32_t i = 0; i < BlockBytes; ++i) {
-        resultBytes[i] = static_cast<unsigned char>(lanes[i] - LaneBias);
-    }
     for (std::uint32_t entry = 0; entry < BlockEntries; ++entry) {
-        out[entry] = (results[entry] & 0x00FFFFFFu) | (out[entry] & 0xFF000000u);
+        const std::uint32_t fields = chain[entry] - ChainBias;
+        const std::uint32_t colour =
+            (fields & 0xFFu) | ((fields >> 2) & 0xFF00u) | ((fields >> 4) & 0xFF0000u);
+        out[entry] = colour | (out[entry] & 0xFF000000u);
     }
-}
-
-// Entry 0, the left neighbour of the first smoothed entry, in chain form.
-EntryLanes FirstCarry(const unsigned char* entry)
-{
-    EntryLanes first;
-    for (std::uint32_t i = 0; i < 4; ++i) {
-        first.lane[i] = static_cast<std::uint16_t>(entry[i] + LaneBias);
-    }
-    return first;
 }
 
 }  // namespace
@@ -164,35 +162,36 @@ void DiffuseField()
 
     // Four buffers in rotation: the block being written back, the block in the chain and
     // the two blocks ahead of it.
-    std::uint16_t lanes[4][4 * BlockEntries];
-    std::uint16_t* storeLanes = lanes[0];
-    std::uint16_t* chainLanes = lanes[1];
-    std::uint16_t* aheadLanes = lanes[2];
-    std::uint16_t* termsLanes = lanes[3];
+    std::uint32_t words[4][BlockEntries];
+    std::uint32_t* storeWords = words[0];
+    std::uint32_t* chainWords = words[1];
+    std::uint32_t* aheadWords = words[2];
+    std::uint32_t* termsWords = words[3];
 
-    EntryLanes carried = FirstCarry(field);
-    ComputeBlockTerms(nextTerms, storeLanes);
-    ComputeBlockTerms(nextTerms + BlockBytes, chainLanes);
-    CarryAlongBlock(storeLanes, carried);
-    ComputeBlockTerms(nextTerms + 2 * BlockBytes, aheadLanes);
+    // Entry 0, the left neighbour of the first smoothed entry, in chain form.
+    std::uint32_t carried = ToChainFields(PixelField[0]) + ChainBias;
+    ComputeBlockTerms(nextTerms, storeWords);
+    ComputeBlockTerms(nextTerms + BlockBytes, chainWords);
+    CarryAlongBlock(storeWords, carried);
+    ComputeBlockTerms(nextTerms + 2 * BlockBytes, aheadWords);
     nextTerms += 3 * BlockBytes;
     for (std::uint32_t block = 1; block + 2 < BlockCount; ++block) {
-        CarryAlongBlock(chainLanes, carried);
-        StoreBlock(nextStore, storeLanes);
-        ComputeBlockTerms(nextTerms, termsLanes);
+        CarryAlongBlock(chainWords, carried);
+        StoreBlock(nextStore, storeWords);
+        ComputeBlockTerms(nextTerms, termsWords);
         nextStore += BlockEntries;
         nextTerms += BlockBytes;
-        std::uint16_t* const spare = storeLanes;
-        storeLanes = chainLanes;
-        chainLanes = aheadLanes;
-        aheadLanes = termsLanes;
-        termsLanes = spare;
+        std::uint32_t* const spare = storeWords;
+        storeWords = chainWords;
+        chainWords = aheadWords;
+        aheadWords = termsWords;
+        termsWords = spare;
     }
-    CarryAlongBlock(chainLanes, carried);
-    StoreBlock(nextStore, storeLanes);
-    CarryAlongBlock(aheadLanes, carried);
-    StoreBlock(nextStore + BlockEntries, chainLanes);
-    StoreBlock(nextStore + 2 * BlockEntries, aheadLanes);
+    CarryAlongBlock(chainWords, carried);
+    StoreBlock(nextStore, storeWords);
+    CarryAlongBlock(aheadWords, carried);
+    StoreBlock(nextStore + BlockEntries, chainWords);
+    StoreBlock(nextStore + 2 * BlockEntries, aheadWords);
 }
 
 void FrameStep()
