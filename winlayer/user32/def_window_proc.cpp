@@ -88,10 +88,10 @@ void ReportNewPlace(HWND handle, const WINDOWPOS& position)
         }
     }
     if ((position.flags & kNoClientMove) == 0) {
-        SendTo(handle, WM_MOVE, 0, origin);
+        SendMessageA(handle, WM_MOVE, 0, origin);
     }
     if ((position.flags & kNoClientSize) == 0 || (position.flags & kStateChanged) != 0) {
-        SendTo(handle, WM_SIZE, kind, size);
+        SendMessageA(handle, WM_SIZE, kind, size);
     }
 }
 
@@ -126,7 +126,7 @@ LRESULT SystemCommand(HWND handle, WPARAM command)
     switch (command & 0xFFF0) {
     case SC_CLOSE:
         if (!ClassForbidsClosing(handle)) {
-            SendTo(handle, WM_CLOSE, 0, 0);
+            SendMessageA(handle, WM_CLOSE, 0, 0);
         }
         break;
     case SC_MINIMIZE:
@@ -207,7 +207,7 @@ LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM l
         return 0;
     case WM_SYSKEYUP:
         if (wParam == VK_MENU || wParam == VK_F10) {
-            SendTo(window, WM_SYSCOMMAND, SC_KEYMENU, 0);
+            SendMessageA(window, WM_SYSCOMMAND, SC_KEYMENU, 0);
         }
         return 0;
     default:

@@ -75,7 +75,4 @@ Window* FindWindowRecord(const LayerLock& lock, HWND handle);
 // Forgets a window and its menu, and tells the driver it is gone. Sends nothing.
 void RemoveWindowLocked(const LayerLock& lock, HWND handle);
 
-// Sends a message, from the window's own thread or another one. Call without the lock held.
-LRESULT SendTo(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-
 }  // namespace winlayer

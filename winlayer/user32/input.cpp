@@ -34,9 +34,9 @@ LPARAM ScanCode(UINT key)
 void FrameDragged(HWND window, int width, int height)
 {
     QueueInput(window, [=]() -> std::optional<MSG> {
-        SendTo(window, WM_ENTERSIZEMOVE, 0, 0);
+        SendMessageA(window, WM_ENTERSIZEMOVE, 0, 0);
         SetWindowPos(window, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        SendTo(window, WM_EXITSIZEMOVE, 0, 0);
+        SendMessageA(window, WM_EXITSIZEMOVE, 0, 0);
         return std::nullopt;
     });
 }

@@ -161,11 +161,6 @@ void ReleaseQueueOfEndedThread(const LayerLock& lock, ThreadRecord& thread)
     }
 }
 
-LRESULT SendTo(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return SendMessageA(window, message, wParam, lParam);
-}
-
 }  // namespace winlayer
 
 using namespace winlayer;

@@ -29,7 +29,7 @@ BOOL WINAPI UpdateWindow(HWND handle)
             return TRUE;
         }
     }
-    SendTo(handle, WM_PAINT, 0, 0);
+    SendMessageA(handle, WM_PAINT, 0, 0);
     return TRUE;
 }
 
@@ -55,7 +55,7 @@ HDC WINAPI BeginPaint(HWND handle, PAINTSTRUCT* paint)
             RECT{0, 0, window->client.right - window->client.left, window->client.bottom - window->client.top};
     }
     if (erase) {
-        paint->fErase = SendTo(handle, WM_ERASEBKGND, reinterpret_cast<WPARAM>(paint->hdc), 0) == 0 ? TRUE : FALSE;
+        paint->fErase = SendMessageA(handle, WM_ERASEBKGND, reinterpret_cast<WPARAM>(paint->hdc), 0) == 0 ? TRUE : FALSE;
     }
     return paint->hdc;
 }

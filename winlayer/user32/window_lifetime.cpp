@@ -53,7 +53,7 @@ MINMAXINFO MinMaxInfoFor(HWND window)
         auto lock = LockLayer();
         info = DefaultMinMaxInfo(lock);
     }
-    SendTo(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    SendMessageA(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
     return info;
 }
 
@@ -132,14 +132,14 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
                          windowName,
                          className,
                          exStyle};
-    if (!SendTo(handle, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&create))) {
-        SendTo(handle, WM_NCDESTROY, 0, 0);
+    if (!SendMessageA(handle, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&create))) {
+        SendMessageA(handle, WM_NCDESTROY, 0, 0);
         DropWindow(handle);
         return nullptr;
     }
 
     RECT client = frame;
-    SendTo(handle, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&client));
+    SendMessageA(handle, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&client));
     {
         auto lock = LockLayer();
         Window* window = FindWindowRecord(lock, handle);
@@ -153,7 +153,7 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
         }
     }
 
-    if (SendTo(handle, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create)) == -1) {
+    if (SendMessageA(handle, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create)) == -1) {
         DestroyWindow(handle);
         return nullptr;
     }
@@ -189,9 +189,9 @@ BOOL WINAPI DestroyWindow(HWND handle)
                      SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     if (wasActive) {
-        SendTo(handle, WM_NCACTIVATE, FALSE, 0);
-        SendTo(handle, WM_ACTIVATE, WA_INACTIVE, 0);
-        SendTo(handle, WM_ACTIVATEAPP, FALSE, 0);
+        SendMessageA(handle, WM_NCACTIVATE, FALSE, 0);
+        SendMessageA(handle, WM_ACTIVATE, WA_INACTIVE, 0);
+        SendMessageA(handle, WM_ACTIVATEAPP, FALSE, 0);
         auto lock = LockLayer();
         TheDesktop(lock).activeWindow = nullptr;
     }
@@ -200,10 +200,10 @@ BOOL WINAPI DestroyWindow(HWND handle)
             auto lock = LockLayer();
             TheDesktop(lock).focusWindow = nullptr;
         }
-        SendTo(handle, WM_KILLFOCUS, 0, 0);
+        SendMessageA(handle, WM_KILLFOCUS, 0, 0);
     }
-    SendTo(handle, WM_DESTROY, 0, 0);
-    SendTo(handle, WM_NCDESTROY, 0, 0);
+    SendMessageA(handle, WM_DESTROY, 0, 0);
+    SendMessageA(handle, WM_NCDESTROY, 0, 0);
     DropWindow(handle);
     return TRUE;
 }

@@ -74,8 +74,8 @@ void SendFirstSize(HWND handle)
         }
         origin = MAKELPARAM(window->client.left, window->client.top);
     }
-    SendTo(handle, WM_SIZE, kind, size);
-    SendTo(handle, WM_MOVE, 0, origin);
+    SendMessageA(handle, WM_SIZE, kind, size);
+    SendMessageA(handle, WM_MOVE, 0, origin);
 }
 
 }  // namespace
@@ -119,9 +119,9 @@ void SetFocusTo(HWND handle)
         desktop.focusWindow = handle;
     }
     if (previous != nullptr) {
-        SendTo(previous, WM_KILLFOCUS, reinterpret_cast<WPARAM>(handle), 0);
+        SendMessageA(previous, WM_KILLFOCUS, reinterpret_cast<WPARAM>(handle), 0);
     }
-    SendTo(handle, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0);
+    SendMessageA(handle, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0);
 }
 
 void ActivateWindow(HWND handle)
@@ -143,13 +143,13 @@ void ActivateWindow(HWND handle)
         desktop.activeWindow = handle;
     }
     if (previousIsOurs) {
-        SendTo(previous, WM_NCACTIVATE, FALSE, 0);
-        SendTo(previous, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(handle));
+        SendMessageA(previous, WM_NCACTIVATE, FALSE, 0);
+        SendMessageA(previous, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(handle));
     } else {
-        SendTo(handle, WM_ACTIVATEAPP, TRUE, 0);
+        SendMessageA(handle, WM_ACTIVATEAPP, TRUE, 0);
     }
-    SendTo(handle, WM_NCACTIVATE, TRUE, 0);
-    SendTo(handle, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, minimized ? 1 : 0), reinterpret_cast<LPARAM>(previous));
+    SendMessageA(handle, WM_NCACTIVATE, TRUE, 0);
+    SendMessageA(handle, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, minimized ? 1 : 0), reinterpret_cast<LPARAM>(previous));
 }
 
 void PlaceWindow(HWND handle, RECT target, UINT flags)
@@ -161,7 +161,7 @@ void PlaceWindow(HWND handle, RECT target, UINT flags)
                        static_cast<int>(target.right - target.left),
                        static_cast<int>(target.bottom - target.top),
                        flags};
-    SendTo(handle, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&position));
+    SendMessageA(handle, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&position));
 
     NCCALCSIZE_PARAMS sizes{};
     {
@@ -188,7 +188,7 @@ void PlaceWindow(HWND handle, RECT target, UINT flags)
     const bool frameMayChange = (flags & (SWP_NOSIZE | SWP_NOMOVE)) != (SWP_NOSIZE | SWP_NOMOVE) ||
                                 (flags & SWP_FRAMECHANGED) != 0;
     if (frameMayChange) {
-        SendTo(handle, WM_NCCALCSIZE, TRUE, reinterpret_cast<LPARAM>(&sizes));
+        SendMessageA(handle, WM_NCCALCSIZE, TRUE, reinterpret_cast<LPARAM>(&sizes));
     } else {
         sizes.rgrc[0] = oldClient;
     }
@@ -228,7 +228,7 @@ void PlaceWindow(HWND handle, RECT target, UINT flags)
     if ((flags & SWP_NOACTIVATE) == 0 && (flags & SWP_HIDEWINDOW) == 0) {
         ActivateWindow(handle);
     }
-    SendTo(handle, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&position));
+    SendMessageA(handle, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&position));
 }
 
 }  // namespace winlayer
@@ -247,12 +247,12 @@ BOOL WINAPI ShowWindow(HWND handle, int command)
     }
     const UINT showFlag = state.visible ? 0 : SWP_SHOWWINDOW;
     if (command != SW_HIDE && !state.visible) {
-        SendTo(handle, WM_SHOWWINDOW, TRUE, 0);
+        SendMessageA(handle, WM_SHOWWINDOW, TRUE, 0);
     }
     switch (command) {
     case SW_HIDE:
         if (state.visible) {
-            SendTo(handle, WM_SHOWWINDOW, FALSE, 0);
+            SendMessageA(handle, WM_SHOWWINDOW, FALSE, 0);
             PlaceWindow(handle, state.frame, SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         }
         break;
