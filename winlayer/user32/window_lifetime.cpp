@@ -81,7 +81,8 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
         StopPointLocked(lock);
         auto& classes = TheDesktop(lock).classes;
         auto found = classes.find(ClassKey(className));
-        if (found == classes.end()) {
+        // As on Win32, a menu handle that names no menu fails the creation.
+        if (found == classes.end() || (menu != nullptr && FindMenu(lock, menu) == nullptr)) {
             return nullptr;
         }
         auto window = std::make_unique<Window>();
@@ -148,8 +149,8 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
         }
         window->client = client;
         CurrentDriver().WindowPlaced(handle, window->frame, window->client);
-        if (window->menu != nullptr) {
-            CurrentDriver().MenuBarChanged(handle, *FindMenu(lock, window->menu));
+        if (const Menu* bar = FindMenu(lock, window->menu)) {
+            CurrentDriver().MenuBarChanged(handle, *bar);
         }
     }
 

@@ -39,7 +39,11 @@ WindowState StateOf(HWND handle)
 RECT ChangeState(HWND handle, bool minimize, bool maximize)
 {
     auto lock = LockLayer();
-    Window& window = *FindWindowRecord(lock, handle);
+    Window* record = FindWindowRecord(lock, handle);
+    if (record == nullptr) {
+        return RECT{};  // destroyed meanwhile: there is nothing left to place
+    }
+    Window& window = *record;
     if (!window.minimized && !window.maximized) {
         window.restoredFrame = window.frame;
     }
@@ -309,8 +313,11 @@ BOOL WINAPI SetWindowPos(HWND handle, HWND, int x, int y, int cx, int cy, UINT f
     if (state.minimized) {
         // A minimised window keeps its icon; the new place is where it will be restored to.
         auto lock = LockLayer();
-        Window& window = *FindWindowRecord(lock, handle);
-        RECT& restored = window.restoredFrame;
+        Window* window = FindWindowRecord(lock, handle);
+        if (window == nullptr) {
+            return FALSE;
+        }
+        RECT& restored = window->restoredFrame;
         if ((flags & SWP_NOMOVE) == 0) {
             restored = RECT{x, y, x + (restored.right - restored.left), y + (restored.bottom - restored.top)};
         }
