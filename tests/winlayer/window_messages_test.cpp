@@ -299,9 +299,17 @@ TEST_F(WindowMessages, RegisteringAClassTwiceFails)
     again.lpszClassName = "Another";
     again.cbSize = 40;
     EXPECT_EQ(RegisterClassExA(&again), 0);
+}
+
+TEST_F(WindowMessages, CreationFailsForAnUnknownClassOrMenu)
+{
     EXPECT_EQ(CreateWindowExA(0, "NoSuchClass", "", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr, nullptr, nullptr,
                               nullptr),
               nullptr);
+    EXPECT_EQ(CreateWindowExA(0, kClassName, "", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr,
+                              reinterpret_cast<HMENU>(0x1234), nullptr, nullptr),
+              nullptr);
+    EXPECT_TRUE(Log().Take().empty());
 }
 
 }  // namespace
