@@ -1,6 +1,7 @@
 #include "drivers/driver.h"
 
 #include <memory>
+#include <utility>
 
 #include "kernel32/layer_lock.h"
 
@@ -21,8 +22,13 @@ Driver& CurrentDriver() { return *Installed(); }
 
 void InstallDriver(std::unique_ptr<Driver> driver)
 {
-    auto lock = LockLayer();
-    Installed() = std::move(driver);
+    std::unique_ptr<Driver> previous;
+    {
+        auto lock = LockLayer();
+        previous = std::exchange(Installed(), std::move(driver));
+    }
+    // The old driver goes without the lock held: its thread may be waiting for the lock to
+    // report something.
 }
 
 }  // namespace winlayer
