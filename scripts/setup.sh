@@ -6,6 +6,7 @@ packages=(
     cmake g++ make
     libgtest-dev libgmock-dev libbenchmark-dev
     binutils-mingw-w64-i686 g++-mingw-w64-i686
+    libx11-dev libxtst-dev xvfb xauth
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the Windows cross build and its checks, then the plain,
-# ASan+UBSan and TSan builds with their test suites.
+# ASan+UBSan and TSan builds with their test suites. The X11 tests run one at a time on a
+# virtual X server of their own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -10,7 +11,8 @@ run_suite() {
     shift
     echo "== $dir"
     bash scripts/build.sh "$dir" "$@"
-    ctest --test-dir "$dir" --output-on-failure -j "$(nproc)"
+    ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" -E '^x11\.'
+    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$dir" --output-on-failure -R '^x11\.'
 }
 
 echo "== build-windows"

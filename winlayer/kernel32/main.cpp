@@ -7,6 +7,7 @@
 
 #include "drivers/driver.h"
 #include "drivers/headless/headless_driver.h"
+#include "drivers/x11/x11_driver.h"
 
 namespace {
 
@@ -19,9 +20,14 @@ std::unique_ptr<winlayer::Driver> ChooseDriver(const char* program)
     if (name == "headless") {
         return std::make_unique<winlayer::HeadlessDriver>();
     }
+    if (name.empty() || name == "x11") {
+        if (auto x11 = winlayer::X11Driver::Open()) {
+            return x11;
+        }
+    }
     if (name.empty()) {
         std::fprintf(stderr,
-                     "%s: no display available: this build has no X11 or terminal driver "
+                     "%s: no display available: cannot open the X display (is DISPLAY set?) "
                      "(WINLAYER_DRIVER=headless runs it without showing anything)\n",
                      program);
     } else {

@@ -29,9 +29,17 @@ HeadlessDriver& UseHeadlessDisplay()
     return *shown;
 }
 
-ProgramRun::ProgramRun(ProgramEntry entry, Ticks ticks)
+ProgramRun::ProgramRun(ProgramEntry entry, Ticks ticks) : ProgramRun(entry, nullptr, ticks) {}
+
+ProgramRun::ProgramRun(ProgramEntry entry, std::unique_ptr<Driver> display, Ticks ticks)
 {
-    UseHeadlessDisplay();
+    if (display) {
+        InstallDriver(std::move(display));
+        auto lock = LockLayer();
+        Display() = nullptr;
+    } else {
+        UseHeadlessDisplay();
+    }
     RecordExitInsteadOfExiting();
     if (ticks == Ticks::Scripted) {
         UseScriptedTicks();

@@ -27,6 +27,8 @@ public:
     enum class Ticks { Clock, Scripted };
 
     explicit ProgramRun(ProgramEntry entry, Ticks ticks = Ticks::Clock);
+    // The same on `display` instead of a headless one (Shown() then knows nothing).
+    ProgramRun(ProgramEntry entry, std::unique_ptr<Driver> display, Ticks ticks = Ticks::Clock);
     ~ProgramRun();
     ProgramRun(const ProgramRun&) = delete;
     ProgramRun& operator=(const ProgramRun&) = delete;

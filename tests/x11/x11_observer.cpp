@@ -1,0 +1,224 @@
+#include "x11_observer.h"
+
+#include <X11/Xlib.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <thread>
+
+namespace x11_tests {
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (condition()) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+XObserver::XObserver() : display_(XOpenDisplay(nullptr)) {}
+
+XObserver::~XObserver()
+{
+    if (display_ != nullptr) {
+        XCloseDisplay(display_);
+    }
+}
+
+namespace {
+
+std::vector<Window> TopLevels(Display* display)
+{
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    std::vector<Window> found;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) != 0) {
+        found.assign(children, children + count);
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+    return found;
+}
+
+bool Viewable(Display* display, Window window, bool* overrideRedirect = nullptr)
+{
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, window, &attributes) == 0) {
+        return false;
+    }
+    if (overrideRedirect != nullptr) {
+        *overrideRedirect = attributes.override_redirect != 0;
+    }
+    return attributes.map_state == IsViewable;
+}
+
+}  // namespace
+
+Window XObserver::TopLevelOfProcess(long pid)
+{
+    const Atom netWmPid = XInternAtom(display_, "_NET_WM_PID", False);
+    for (const Window window : TopLevels(display_)) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        const bool read = XGetWindowProperty(display_, window, netWmPid, 0, 1, False, XA_CARDINAL, &type, &format,
+                                             &count, &after, &data) == Success;
+        const bool matches = read && data != nullptr && format == 32 && count == 1 &&
+                             *reinterpret_cast<const long*>(data) == pid;
+        if (data != nullptr) {
+            XFree(data);
+        }
+        if (matches && Viewable(display_, window)) {
+            return window;
+        }
+    }
+    return 0;
+}
+
+Window XObserver::MappedPopup()
+{
+    for (const Window window : TopLevels(display_)) {
+        bool overrideRedirect = false;
+        if (Viewable(display_, window, &overrideRedirect) && overrideRedirect) {
+            return window;
+        }
+    }
+    return 0;
+}
+
+std::string XObserver::Utf8Title(Window window)
+{
+    const Atom netWmName = XInternAtom(display_, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(display_, "UTF8_STRING", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::string title;
+    if (XGetWindowProperty(display_, window, netWmName, 0, 1024, False, utf8, &type, &format, &count, &after,
+                           &data) == Success &&
+        data != nullptr && type == utf8 && format == 8) {
+        title.assign(reinterpret_cast<const char*>(data), count);
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return title;
+}
+
+std::string XObserver::Name(Window window)
+{
+    char* name = nullptr;
+    std::string text;
+    if (XFetchName(display_, window, &name) != 0 && name != nullptr) {
+        text = name;
+    }
+    if (name != nullptr) {
+        XFree(name);
+    }
+    return text;
+}
+
+std::pair<int, int> XObserver::Size(Window window)
+{
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display_, window, &attributes) == 0) {
+        return {0, 0};
+    }
+    return {attributes.width, attributes.height};
+}
+
+std::vector<std::uint32_t> XObserver::Pixels(Window window, int x, int y, int width, int height)
+{
+    std::vector<std::uint32_t> pixels;
+    XImage* image = XGetImage(display_, window, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                              AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        return pixels;
+    }
+    pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int row = 0; row < height; ++row) {
+        for (int column = 0; column < width; ++column) {
+            pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, column, row)) & 0xFFFFFFu);
+        }
+    }
+    XDestroyImage(image);
+    return pixels;
+}
+
+void XObserver::SendDeleteWindow(Window window)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display_, window, False, NoEventMask, &event);
+    XSync(display_, False);
+}
+
+void XObserver::SendKeyPress(Window window, unsigned long keysym, unsigned modifiers)
+{
+    XEvent event{};
+    event.xkey.type = KeyPress;
+    event.xkey.display = display_;
+    event.xkey.window = window;
+    event.xkey.root = DefaultRootWindow(display_);
+    event.xkey.subwindow = None;
+    event.xkey.time = CurrentTime;
+    event.xkey.x = event.xkey.y = 1;
+    event.xkey.x_root = event.xkey.y_root = 1;
+    event.xkey.state = modifiers;
+    event.xkey.keycode = XKeysymToKeycode(display_, keysym);
+    event.xkey.same_screen = True;
+    XSendEvent(display_, window, False, KeyPressMask, &event);
+    XSync(display_, False);
+}
+
+void XObserver::ClickAt(Window window, int x, int y)
+{
+    int rootX = 0;
+    int rootY = 0;
+    Window child = 0;
+    XTranslateCoordinates(display_, window, DefaultRootWindow(display_), x, y, &rootX, &rootY, &child);
+    XTestFakeMotionEvent(display_, -1, rootX, rootY, CurrentTime);
+    XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+    XSync(display_, False);
+}
+
+void XObserver::ResizeTo(Window window, int width, int height)
+{
+    XResizeWindow(display_, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XSync(display_, False);
+}
+
+void XObserver::Unmap(Window window)
+{
+    XUnmapWindow(display_, window);
+    XSync(display_, False);
+}
+
+void XObserver::Map(Window window)
+{
+    XMapWindow(display_, window);
+    XSync(display_, False);
+}
+
+}  // namespace x11_tests

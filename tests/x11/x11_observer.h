@@ -1,0 +1,59 @@
+// A second connection to the X server, through which the tests see and use the program's
+// window as any other X client would.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// Xlib's headers stay out of here: their macros (None, Bool, Status) break GoogleTest's.
+struct _XDisplay;
+
+namespace x11_tests {
+
+using Window = unsigned long;  // an X window id (XID)
+inline constexpr unsigned kAltModifier = 1u << 3;  // Mod1Mask
+
+// How long a test waits for the program before it gives up: long, for a loaded machine.
+inline constexpr std::chrono::milliseconds kPatience{20000};
+
+// Polls `condition` until it holds or `timeout` passes.
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = kPatience);
+
+class XObserver {
+public:
+    XObserver();  // $DISPLAY
+    ~XObserver();
+    XObserver(const XObserver&) = delete;
+    XObserver& operator=(const XObserver&) = delete;
+
+    bool Connected() const { return display_ != nullptr; }
+
+    // The mapped top-level window whose _NET_WM_PID is `pid`, or 0.
+    Window TopLevelOfProcess(long pid);
+    // A mapped override-redirect top-level window (a pop-up menu), or 0.
+    Window MappedPopup();
+
+    std::string Utf8Title(Window window);  // _NET_WM_NAME
+    std::string Name(Window window);       // WM_NAME
+    // The window's size, or 0 x 0 when it is gone.
+    std::pair<int, int> Size(Window window);
+    // The window's pixels in the rectangle as 0xRRGGBB, rows top first; empty when unreadable.
+    std::vector<std::uint32_t> Pixels(Window window, int x, int y, int width, int height);
+
+    // What a window manager or the user would do.
+    void SendDeleteWindow(Window window);
+    void SendKeyPress(Window window, unsigned long keysym, unsigned modifiers);
+    void ClickAt(Window window, int x, int y);  // button 1, through XTest
+    void ResizeTo(Window window, int width, int height);
+    // What a window manager does to iconify a window and to restore it.
+    void Unmap(Window window);
+    void Map(Window window);
+
+private:
+    _XDisplay* display_;
+};
+
+}  // namespace x11_tests

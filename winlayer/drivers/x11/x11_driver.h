@@ -1,0 +1,49 @@
+// A display on an X server: one top-level X window per Win32 window, framed and captioned by
+// the window manager, with the menu bar drawn by the driver in a strip above the client area.
+//
+// The core's operations only record what to show, under the driver's mutex, and wake the
+// driver's thread; that thread alone talks to the X server: it applies the records, presents
+// the newest client-area pixels (dropping frames it has no time for) and turns X events into
+// the reports of user32/input.h, which it makes without holding the driver's mutex (the core
+// holds its lock while it waits for that mutex).
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "drivers/driver.h"
+
+namespace winlayer {
+
+class X11Driver : public Driver {
+public:
+    // A driver on the X display `displayName` (null: $DISPLAY), or null when it cannot be
+    // opened or its default visual is not 24-bit TrueColor.
+    static std::unique_ptr<X11Driver> Open(const char* displayName = nullptr);
+    ~X11Driver() override;
+    X11Driver(const X11Driver&) = delete;
+    X11Driver& operator=(const X11Driver&) = delete;
+
+    SIZE ScreenSize() const override;
+    void WindowCreated(HWND window) override;
+    void WindowShown(HWND window, bool visible, bool minimized) override;
+    void WindowPlaced(HWND window, const RECT& frame, const RECT& client) override;
+    void TitleChanged(HWND window, const std::string& title) override;
+    void MenuBarChanged(HWND window, const Menu& bar) override;
+    void SurfaceChanged(HWND window, const Surface& surface, POINT origin) override;
+    void WindowDestroyed(HWND window) override;
+
+    // Where the menu bar shows its entry at `position`, in the coordinates of the window's X
+    // window; nothing when there is no such entry. Any thread.
+    std::optional<RECT> MenuBarEntryRect(HWND window, int position) const;
+    // Where the pop-up of bar entry `barPosition` shows its item at `position`, in the
+    // coordinates of the pop-up's X window. Any thread.
+    std::optional<RECT> PopupEntryRect(HWND window, int barPosition, int position) const;
+
+private:
+    struct State;
+    explicit X11Driver(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace winlayer
