@@ -69,29 +69,22 @@ void KeepSizeWithinLimits(HWND handle, WINDOWPOS& position)
 
 void ReportNewPlace(HWND handle, const WINDOWPOS& position)
 {
-    WPARAM kind = SIZE_RESTORED;
-    LPARAM size = 0;
-    LPARAM origin = 0;
+    const bool sizeChanged = (position.flags & kNoClientSize) == 0 || (position.flags & kStateChanged) != 0;
+    SizeReport report;
     {
         auto lock = LockLayer();
         Window* window = FindWindowRecord(lock, handle);
         if (window == nullptr) {
             return;
         }
-        kind = window->minimized ? SIZE_MINIMIZED : window->maximized ? SIZE_MAXIMIZED : SIZE_RESTORED;
-        if (!window->minimized) {
-            size = MAKELPARAM(window->client.right - window->client.left, window->client.bottom - window->client.top);
-        }
-        origin = MAKELPARAM(window->client.left, window->client.top);
-        if ((position.flags & kNoClientSize) == 0 || (position.flags & kStateChanged) != 0) {
-            window->sizeSent = true;
-        }
+        report = SizeReportOf(*window);
+        window->sizeSent = window->sizeSent || sizeChanged;
     }
     if ((position.flags & kNoClientMove) == 0) {
-        SendMessageA(handle, WM_MOVE, 0, origin);
+        SendMessageA(handle, WM_MOVE, 0, report.origin);
     }
-    if ((position.flags & kNoClientSize) == 0 || (position.flags & kStateChanged) != 0) {
-        SendMessageA(handle, WM_SIZE, kind, size);
+    if (sizeChanged) {
+        SendMessageA(handle, WM_SIZE, report.kind, report.size);
     }
 }
 

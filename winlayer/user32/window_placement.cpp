@@ -62,9 +62,7 @@ RECT ChangeState(HWND handle, bool minimize, bool maximize)
 
 void SendFirstSize(HWND handle)
 {
-    WPARAM kind = SIZE_RESTORED;
-    LPARAM size = 0;
-    LPARAM origin = 0;
+    SizeReport report;
     {
         auto lock = LockLayer();
         Window* window = FindWindowRecord(lock, handle);
@@ -72,17 +70,24 @@ void SendFirstSize(HWND handle)
             return;
         }
         window->sizeSent = true;
-        kind = window->minimized ? SIZE_MINIMIZED : window->maximized ? SIZE_MAXIMIZED : SIZE_RESTORED;
-        if (!window->minimized) {
-            size = MAKELPARAM(window->client.right - window->client.left, window->client.bottom - window->client.top);
-        }
-        origin = MAKELPARAM(window->client.left, window->client.top);
+        report = SizeReportOf(*window);
     }
-    SendMessageA(handle, WM_SIZE, kind, size);
-    SendMessageA(handle, WM_MOVE, 0, origin);
+    SendMessageA(handle, WM_SIZE, report.kind, report.size);
+    SendMessageA(handle, WM_MOVE, 0, report.origin);
 }
 
 }  // namespace
+
+SizeReport SizeReportOf(const Window& window)
+{
+    SizeReport report;
+    report.kind = window.minimized ? SIZE_MINIMIZED : window.maximized ? SIZE_MAXIMIZED : SIZE_RESTORED;
+    if (!window.minimized) {
+        report.size = MAKELPARAM(window.client.right - window.client.left, window.client.bottom - window.client.top);
+    }
+    report.origin = MAKELPARAM(window.client.left, window.client.top);
+    return report;
+}
 
 void InvalidateLocked(const LayerLock&, Window& window, bool erase)
 {

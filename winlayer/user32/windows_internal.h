@@ -14,6 +14,15 @@ constexpr UINT kNoClientSize = 0x0800;
 constexpr UINT kNoClientMove = 0x1000;
 constexpr UINT kStateChanged = 0x8000;
 
+// What WM_SIZE and WM_MOVE say of a window as it is now: the kind of sizing, the client size
+// (0 when minimised) and where the client area starts.
+struct SizeReport {
+    WPARAM kind = SIZE_RESTORED;
+    LPARAM size = 0;
+    LPARAM origin = 0;
+};
+SizeReport SizeReportOf(const Window& window);
+
 // Class names compare without regard to case.
 std::string ClassKey(const char* name);
 
