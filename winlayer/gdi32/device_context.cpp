@@ -26,7 +26,8 @@ constexpr std::uintptr_t kGenerationMask = 0x3FFF;
 // Guarded by the layer lock.
 std::vector<Slot>& Slots()
 {
-    static std::vector<Slot>& slots = *new std::vector<Slot>;  // never destroyed: threads may still use it at exit
+    // Never destroyed: threads may still use it at exit.
+    static std::vector<Slot>& slots = *new std::vector<Slot>;
     return slots;
 }
 

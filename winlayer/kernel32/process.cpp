@@ -16,7 +16,8 @@ struct ExitRecord {
 
 ExitRecord& Record()
 {
-    static ExitRecord& record = *new ExitRecord;  // never destroyed: threads may still use it at exit
+    // Never destroyed: threads may still use it at exit.
+    static ExitRecord& record = *new ExitRecord;
     return record;
 }
 

@@ -20,7 +20,8 @@ struct ThreadTable {
 
 ThreadTable& Table()
 {
-    static ThreadTable& table = *new ThreadTable;  // never destroyed: threads may still use it at exit
+    // Never destroyed: threads may still use it at exit.
+    static ThreadTable& table = *new ThreadTable;
     return table;
 }
 
@@ -43,14 +44,14 @@ void RunThread(std::shared_ptr<ThreadRecord> record, std::function<DWORD()> rout
 {
     tCurrent = record;
     DWORD exitCode = 0;
+    bool terminated = false;
     try {
         exitCode = routine();
     } catch (const ThreadTerminated&) {
-        auto lock = LockLayer();
-        exitCode = record->terminateCode;
+        terminated = true;
     }
     auto lock = LockLayer();
-    record->exitCode = exitCode;
+    record->exitCode = terminated ? record->terminateCode : exitCode;
     record->finished = true;
     ReleaseQueueOfEndedThread(lock, *record);
     WakeAllThreads(lock);
@@ -60,7 +61,8 @@ void RunThread(std::shared_ptr<ThreadRecord> record, std::function<DWORD()> rout
 
 std::mutex& LayerMutex()
 {
-    static std::mutex& mutex = *new std::mutex;  // never destroyed: threads may still use it at exit
+    // Never destroyed: threads may still use it at exit.
+    static std::mutex& mutex = *new std::mutex;
     return mutex;
 }
 
@@ -126,7 +128,8 @@ void WakeAllThreads(const LayerLock& lock)
 namespace {
 std::condition_variable& ObserverCondition()
 {
-    static std::condition_variable& condition = *new std::condition_variable;  // never destroyed: threads may still use it at exit
+    // Never destroyed: threads may still use it at exit.
+    static std::condition_variable& condition = *new std::condition_variable;
     return condition;
 }
 }  // namespace

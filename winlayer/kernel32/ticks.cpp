@@ -16,7 +16,8 @@ struct TickScript {
 // Guarded by the layer lock.
 TickScript& Script()
 {
-    static TickScript& script = *new TickScript;  // never destroyed: threads may still use it at exit
+    // Never destroyed: threads may still use it at exit.
+    static TickScript& script = *new TickScript;
     return script;
 }
 

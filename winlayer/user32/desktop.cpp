@@ -7,7 +7,8 @@ namespace winlayer {
 
 Desktop& TheDesktop(const LayerLock&)
 {
-    static Desktop& desktop = *new Desktop;  // never destroyed: threads may still use it at exit
+    // Never destroyed: threads may still use it at exit.
+    static Desktop& desktop = *new Desktop;
     return desktop;
 }
 
