@@ -17,16 +17,27 @@ HeadlessDriver*& Display()
     return display;
 }
 
+// Installs `driver` as the display; `shown` is it when it is a headless one, which Shown() reads.
+void InstallDisplay(std::unique_ptr<Driver> driver, HeadlessDriver* shown)
+{
+    {
+        // The display in use goes with InstallDriver: forget it first.
+        auto lock = LockLayer();
+        Display() = nullptr;
+    }
+    InstallDriver(std::move(driver));
+    auto lock = LockLayer();
+    Display() = shown;
+}
+
 }  // namespace
 
 HeadlessDriver& UseHeadlessDisplay()
 {
     auto display = std::make_unique<HeadlessDriver>();
-    HeadlessDriver* shown = display.get();
-    InstallDriver(std::move(display));
-    auto lock = LockLayer();
-    Display() = shown;
-    return *shown;
+    HeadlessDriver& shown = *display;
+    InstallDisplay(std::move(display), &shown);
+    return shown;
 }
 
 ProgramRun::ProgramRun(ProgramEntry entry, Ticks ticks) : ProgramRun(entry, nullptr, ticks) {}
@@ -34,9 +45,7 @@ ProgramRun::ProgramRun(ProgramEntry entry, Ticks ticks) : ProgramRun(entry, null
 ProgramRun::ProgramRun(ProgramEntry entry, std::unique_ptr<Driver> display, Ticks ticks)
 {
     if (display) {
-        InstallDriver(std::move(display));
-        auto lock = LockLayer();
-        Display() = nullptr;
+        InstallDisplay(std::move(display), nullptr);
     } else {
         UseHeadlessDisplay();
     }

@@ -205,8 +205,7 @@ LRESULT WINAPI SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         return procedure(window, message, wParam, lParam);
     }
 
-    auto sent = std::make_shared<SentMessage>();
-    *sent = SentMessage{window, message, wParam, lParam, 0, false, false, self};
+    auto sent = std::make_shared<SentMessage>(SentMessage{window, message, wParam, lParam, 0, false, false, self});
     std::shared_ptr<ThreadRecord> owner = record->owner;
     owner->sent.push_back(sent);
     owner->idleInGetMessage = false;
