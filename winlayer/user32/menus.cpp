@@ -125,22 +125,16 @@ UINT WINAPI GetMenuItemID(HMENU menu, int position)
 {
     auto lock = LockLayer();
     const Menu* found = FindMenu(lock, menu);
-    if (found == nullptr || position < 0 || static_cast<std::size_t>(position) >= found->items.size()) {
-        return static_cast<UINT>(-1);
-    }
-    const MenuItem& item = found->items[static_cast<std::size_t>(position)];
-    return item.popup ? static_cast<UINT>(-1) : item.id;
+    const MenuItem* item = found == nullptr ? nullptr : FindItem(*found, static_cast<UINT>(position), MF_BYPOSITION);
+    return item == nullptr || item->popup ? static_cast<UINT>(-1) : item->id;
 }
 
 HMENU WINAPI GetSubMenu(HMENU menu, int position)
 {
     auto lock = LockLayer();
     const Menu* found = FindMenu(lock, menu);
-    if (found == nullptr || position < 0 || static_cast<std::size_t>(position) >= found->items.size()) {
-        return nullptr;
-    }
-    const MenuItem& item = found->items[static_cast<std::size_t>(position)];
-    return item.popup ? HandleOf(lock, item.popup.get()) : nullptr;
+    const MenuItem* item = found == nullptr ? nullptr : FindItem(*found, static_cast<UINT>(position), MF_BYPOSITION);
+    return item == nullptr || !item->popup ? nullptr : HandleOf(lock, item->popup.get());
 }
 
 int WINAPI GetMenuStringA(HMENU menu, UINT item, LPSTR buffer, int size, UINT flags)
