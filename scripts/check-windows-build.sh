@@ -1,35 +1,20 @@
 #!/usr/bin/env bash
-# Cross-builds the 32-bit Windows program and checks what its executable header and resources say.
+# Cross-builds the 32-bit Windows program and checks its executable: header, stack, imports
+# (by ANSI name, from the system DLLs and the C run time only) and the menu resource, whose
+# bytes must be those the Linux build embeds (built first in build/ when it is not there yet).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=build-windows
 bash scripts/build.sh "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release
-exe=$dir/shell/plasma.exe
-header=$(i686-w64-mingw32-objdump -p "$exe")
-resources=$(i686-w64-mingw32-windres -i "$exe" -O rc)
 
-passes=0
-failures=0
-expect() {
-    local what=$1 text=$2 pattern=$3
-    if grep -Eq "$pattern" <<<"$text"; then
-        echo "ok: $what"
-        passes=$((passes + 1))
-    else
-        echo "FAILED: $what (no match for: $pattern)"
-        failures=$((failures + 1))
-    fi
-}
-expect "32-bit executable" "$header" 'Magic[[:space:]]+010b[[:space:]]+\(PE32\)'
-expect "GUI subsystem" "$header" 'Subsystem[[:space:]]+00000002'
-expect "subsystem version 4.0" "$header" 'MajorSubsystemVersion[[:space:]]+4$'
-expect "subsystem minor version 0" "$header" 'MinorSubsystemVersion[[:space:]]+0$'
-expect "1 MiB stack reserve" "$header" 'SizeOfStackReserve[[:space:]]+00100000'
-expect "16 KiB stack commit" "$header" 'SizeOfStackCommit[[:space:]]+00004000'
-expect "menu 100 in extended form" "$resources" '^100 MENUEX'
-expect "menu resource language neutral" "$resources" '^LANGUAGE 0, 0'
-# The static run time leaves only the system's own DLLs.
-dlls=$(grep -Eo 'DLL Name: [A-Za-z0-9_.]+' <<<"$header" | sed 's/DLL Name: //' | tr 'a-z' 'A-Z' | LC_ALL=C sort | tr '\n' ' ')
-expect "imports only the system DLLs" "$dlls" '^GDI32.DLL KERNEL32.DLL MSVCRT.DLL USER32.DLL $'
-echo "windows: $passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+linux_res=build/shell/plasma_resources/plasma.res
+if [ -f build/CMakeCache.txt ]; then
+    cmake --build build --target plasma -j "$(nproc)" >/dev/null
+else
+    bash scripts/build.sh build
+fi
+echo "$dir/shell/plasma.exe:"
+i686-w64-mingw32-objdump -p "$dir/shell/plasma.exe" |
+    grep -E 'file format|^Magic|^(Major|Minor)SubsystemVersion|^Subsystem|^SizeOfStack|DLL Name'
+/usr/bin/python3 scripts/check_windows_exe.py "$dir/shell/plasma.exe" "$linux_res" \
+    "$dir"/shell/CMakeFiles/plasma_shell.dir/*.obj "$dir"/render/*.a "$dir"/effect/*.a

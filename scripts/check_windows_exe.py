@@ -1,0 +1,121 @@
+#!/usr/bin/python3
+"""Checks what the cross-built plasma.exe says of itself against what the program needs.
+
+Usage: check_windows_exe.py EXE LINUX_RES OBJECT...
+
+EXE is the Windows program; LINUX_RES the .res file the Linux build embeds; the OBJECTs are the
+program's own object files and archives (effect/, render/, shell/), whose calls into the system
+the executable must import by their ANSI names.
+"""
+import re
+import struct
+import subprocess
+import sys
+
+import pefile
+
+RT_MENU = 4
+MENU_ID = 100
+LANG_NEUTRAL = 0
+SYSTEM_DLLS = {"USER32.DLL", "GDI32.DLL", "KERNEL32.DLL"}
+C_RUNTIME_DLLS = {"MSVCRT.DLL"}
+
+
+def res_entries(data):
+    """(type, name, language, bytes) of every resource in a .res file; ordinals as ints."""
+    def name_or_ordinal(offset):
+        (first,) = struct.unpack_from("<H", data, offset)
+        if first == 0xFFFF:
+            return struct.unpack_from("<H", data, offset + 2)[0], offset + 4
+        end = offset
+        while struct.unpack_from("<H", data, end)[0] != 0:
+            end += 2
+        return data[offset:end].decode("utf-16-le"), end + 2
+
+    entries = []
+    offset = 0
+    while offset + 8 <= len(data):
+        data_size, header_size = struct.unpack_from("<II", data, offset)
+        kind, after = name_or_ordinal(offset + 8)
+        name, after = name_or_ordinal(after)
+        after = (after + 3) & ~3
+        (language,) = struct.unpack_from("<H", data, after + 6)
+        start = offset + header_size
+        entries.append((kind, name, language, data[start:start + data_size]))
+        offset = (start + data_size + 3) & ~3
+    return entries
+
+
+def pe_menus(pe):
+    """{(name, language): bytes} of the executable's RT_MENU resources."""
+    menus = {}
+    if not hasattr(pe, "DIRECTORY_ENTRY_RESOURCE"):
+        return menus
+    for kind in pe.DIRECTORY_ENTRY_RESOURCE.entries:
+        if kind.id != RT_MENU:
+            continue
+        for name in kind.directory.entries:
+            for language in name.directory.entries:
+                where = language.data.struct
+                menus[(name.id, language.id)] = pe.get_data(where.OffsetToData, where.Size)
+    return menus
+
+
+def system_calls(objects):
+    """Names of the system functions the program's objects call (stdcall imports)."""
+    symbols = subprocess.run(["i686-w64-mingw32-nm", "-u", *objects], check=True,
+                             capture_output=True, text=True).stdout
+    return set(re.findall(r"__imp__(\w+)@\d+$", symbols, re.MULTILINE))
+
+
+def main(exe, linux_res, objects):
+    pe = pefile.PE(exe)
+    header = pe.OPTIONAL_HEADER
+    imports = {entry.dll.decode().upper(): {i.name.decode() for i in entry.imports if i.name}
+               for entry in pe.DIRECTORY_ENTRY_IMPORT}
+    system_imports = set().union(*(names for dll, names in imports.items() if dll in SYSTEM_DLLS))
+    calls = system_calls(objects)
+    with open(linux_res, "rb") as res:
+        linux_menus = {(name, language): body for kind, name, language, body in res_entries(res.read())
+                       if kind == RT_MENU}
+    exe_menus = pe_menus(pe)
+
+    menu = exe_menus.get((MENU_ID, LANG_NEUTRAL), b"")
+    wide = sorted(c for c in calls if c.endswith("W"))
+    # (what, passed, what was found instead)
+    checks = [
+        ("machine i386", pe.FILE_HEADER.Machine == 0x14C, hex(pe.FILE_HEADER.Machine)),
+        ("32-bit executable (PE32)", header.Magic == 0x10B, hex(header.Magic)),
+        ("GUI subsystem", header.Subsystem == 2, header.Subsystem),
+        ("subsystem version 4.0",
+         (header.MajorSubsystemVersion, header.MinorSubsystemVersion) == (4, 0),
+         (header.MajorSubsystemVersion, header.MinorSubsystemVersion)),
+        ("1 MiB stack reserve", header.SizeOfStackReserve == 0x100000, hex(header.SizeOfStackReserve)),
+        ("16 KiB stack commit", header.SizeOfStackCommit == 0x4000, hex(header.SizeOfStackCommit)),
+        ("imports only the system DLLs and the C run time",
+         SYSTEM_DLLS <= set(imports) <= SYSTEM_DLLS | C_RUNTIME_DLLS, sorted(imports)),
+        ("the program's objects call the system", {"CreateWindowExA", "StretchDIBits"} <= calls,
+         sorted(calls)),
+        ("every system call of the program is imported by that name", calls <= system_imports,
+         sorted(calls - system_imports)),
+        ("the program calls ANSI functions only", not wide, wide),
+        ("one menu resource, 100, language neutral", list(exe_menus) == [(MENU_ID, LANG_NEUTRAL)],
+         sorted(exe_menus)),
+        ("the Linux build's one menu resource is 100, language neutral",
+         list(linux_menus) == [(MENU_ID, LANG_NEUTRAL)], sorted(linux_menus)),
+        ("menu 100 is an extended (MENUEX) template", menu[:2] == b"\x01\x00", menu[:4].hex()),
+        ("menu 100 has the same bytes as the Linux build's",
+         menu == linux_menus.get((MENU_ID, LANG_NEUTRAL)), menu.hex()),
+    ]
+    failures = 0
+    for what, passed, found in checks:
+        print("ok: %s" % what if passed else "FAILED: %s (found: %s)" % (what, found))
+        failures += not passed
+    print("windows: %d passed, %d failed" % (len(checks) - failures, failures))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 4:
+        sys.exit(__doc__)
+    sys.exit(main(sys.argv[1], sys.argv[2], sys.argv[3:]))
