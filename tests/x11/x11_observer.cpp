@@ -5,8 +5,11 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <thread>
+
+#include "drivers/x11/x_connection.h"
 
 namespace x11_tests {
 
@@ -24,7 +27,21 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds t
     }
 }
 
-XObserver::XObserver() : display_(XOpenDisplay(nullptr)) {}
+XObserver::XObserver() : display_(XOpenDisplay(nullptr))
+{
+    // A window can go between two requests about it (a pop-up closing while the test looks for
+    // it); that must not end the test, as Xlib's default handler would. The driver's handler
+    // does this, and is the same for every connection of the process.
+    winlayer::InstallErrorCounter();
+}
+
+bool XObserver::HasSharedMemory()
+{
+    int opcode = 0;
+    int event = 0;
+    int error = 0;
+    return XQueryExtension(display_, "MIT-SHM", &opcode, &event, &error) != False;
+}
 
 XObserver::~XObserver()
 {
@@ -188,6 +205,22 @@ void XObserver::SendKeyPress(Window window, unsigned long keysym, unsigned modif
     event.xkey.keycode = XKeysymToKeycode(display_, keysym);
     event.xkey.same_screen = True;
     XSendEvent(display_, window, False, KeyPressMask, &event);
+    XSync(display_, False);
+}
+
+void XObserver::TypeKey(Window window, unsigned long keysym, bool withAlt)
+{
+    XSetInputFocus(display_, window, RevertToPointerRoot, CurrentTime);
+    const unsigned alt = XKeysymToKeycode(display_, XK_Alt_L);
+    const unsigned key = XKeysymToKeycode(display_, keysym);
+    if (withAlt) {
+        XTestFakeKeyEvent(display_, alt, True, CurrentTime);
+    }
+    XTestFakeKeyEvent(display_, key, True, CurrentTime);
+    XTestFakeKeyEvent(display_, key, False, CurrentTime);
+    if (withAlt) {
+        XTestFakeKeyEvent(display_, alt, False, CurrentTime);
+    }
     XSync(display_, False);
 }
 

@@ -30,6 +30,7 @@ public:
     XObserver& operator=(const XObserver&) = delete;
 
     bool Connected() const { return display_ != nullptr; }
+    bool HasSharedMemory();  // whether the server offers MIT-SHM
 
     // The mapped top-level window whose _NET_WM_PID is `pid`, or 0.
     Window TopLevelOfProcess(long pid);
@@ -40,12 +41,16 @@ public:
     std::string Name(Window window);       // WM_NAME
     // The window's size, or 0 x 0 when it is gone.
     std::pair<int, int> Size(Window window);
-    // The window's pixels in the rectangle as 0xRRGGBB, rows top first; empty when unreadable.
+    // The window's pixels in the rectangle as 0xRRGGBB, rows top first; empty when unreadable
+    // (including a rectangle that reaches outside the window).
     std::vector<std::uint32_t> Pixels(Window window, int x, int y, int width, int height);
 
     // What a window manager or the user would do.
     void SendDeleteWindow(Window window);
     void SendKeyPress(Window window, unsigned long keysym, unsigned modifiers);
+    // A key typed on the keyboard, through XTest, with the window focused (as a window manager
+    // focuses the window the user works in); Alt held down around it when `withAlt`.
+    void TypeKey(Window window, unsigned long keysym, bool withAlt = false);
     void ClickAt(Window window, int x, int y);  // button 1, through XTest
     void ResizeTo(Window window, int width, int height);
     // What a window manager does to iconify a window and to restore it.

@@ -15,7 +15,6 @@ constexpr unsigned long kLight = 0xFFFFFF;
 constexpr int kBarPadding = 6;        // each side of a bar entry's text
 constexpr int kPopupItemHeight = 18;
 constexpr int kPopupSeparatorHeight = 8;
-constexpr int kCheckColumn = 18;      // left of a pop-up item's text, where the check mark goes
 constexpr int kPopupRightPadding = 16;
 constexpr int kShortcutGap = 24;
 
@@ -48,6 +47,7 @@ std::vector<MenuEntry> ViewOfMenu(const Menu& menu)
         entry.id = item.id;
         entry.separator = (item.type & MFT_SEPARATOR) != 0;
         entry.grayed = (item.state & MF_GRAYED) != 0;
+        entry.disabled = (item.state & MF_DISABLED) != 0;
         entry.checked = (item.state & MF_CHECKED) != 0;
         if (item.popup) {
             entry.opensPopup = true;
@@ -57,6 +57,8 @@ std::vector<MenuEntry> ViewOfMenu(const Menu& menu)
     }
     return entries;
 }
+
+bool Selectable(const MenuEntry& entry) { return !entry.separator && !entry.grayed && !entry.disabled; }
 
 int EntryAt(const std::vector<MenuEntry>& entries, int x, int y)
 {
@@ -118,7 +120,7 @@ SIZE MenuPainter::LayOutPopup(std::vector<MenuEntry>& items) const
         shortcutWidth = std::max(shortcutWidth, TextWidth(item.shortcut));
     }
     const int width =
-        2 + kCheckColumn + labelWidth + (shortcutWidth > 0 ? kShortcutGap + shortcutWidth : 0) + kPopupRightPadding;
+        2 + kPopupCheckColumn + labelWidth + (shortcutWidth > 0 ? kShortcutGap + shortcutWidth : 0) + kPopupRightPadding;
     int y = 2;
     for (MenuEntry& item : items) {
         const int height = item.separator ? kPopupSeparatorHeight : kPopupItemHeight;
@@ -200,7 +202,7 @@ void MenuPainter::DrawPopup(Window window, SIZE size, const std::vector<MenuEntr
                 XDrawLines(display_, window, gc_, thick, 3, CoordModeOrigin);
             }
         }
-        DrawText(window, r.left + kCheckColumn, r.top, height, item.label, item.grayed);
+        DrawText(window, r.left + kPopupCheckColumn, r.top, height, item.label, item.grayed);
         if (!item.shortcut.empty()) {
             DrawText(window, r.right - kPopupRightPadding - TextWidth(item.shortcut), r.top, height, item.shortcut,
                      item.grayed);

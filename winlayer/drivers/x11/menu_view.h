@@ -18,7 +18,8 @@ struct MenuEntry {
     std::string shortcut;  // the text after a tab, shown right-aligned in a pop-up
     UINT id = 0;
     bool separator = false;
-    bool grayed = false;
+    bool grayed = false;    // drawn dimmed, not selectable
+    bool disabled = false;  // drawn normally, not selectable
     bool checked = false;
     bool opensPopup = false;
     std::vector<MenuEntry> popup;
@@ -26,6 +27,13 @@ struct MenuEntry {
 };
 
 std::vector<MenuEntry> ViewOfMenu(const Menu& menu);
+
+// Whether a click on the entry chooses it (or, for a bar entry, opens its pop-up).
+bool Selectable(const MenuEntry& entry);
+
+// The width of the column at the left of a pop-up item, before its label: where its check
+// mark goes.
+constexpr int kPopupCheckColumn = 18;
 
 // The entry under (x, y), or -1.
 int EntryAt(const std::vector<MenuEntry>& entries, int x, int y);

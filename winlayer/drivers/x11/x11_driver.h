@@ -2,10 +2,14 @@
 // the window manager, with the menu bar drawn by the driver in a strip above the client area.
 //
 // The core's operations only record what to show, under the driver's mutex, and wake the
-// driver's thread; that thread alone talks to the X server: it applies the records, presents
-// the newest client-area pixels (dropping frames it has no time for) and turns X events into
-// the reports of user32/input.h, which it makes without holding the driver's mutex (the core
-// holds its lock while it waits for that mutex).
+// driver's thread; that thread alone talks to the X server, never holding the mutex while it
+// does: it applies the records, presents the newest client-area pixels (dropping frames it
+// has no time for) and turns X events into the reports of user32/input.h. So neither the
+// core nor the render thread ever waits for the X server.
+//
+// Frames go through MIT-SHM shared memory when the server offers it and can attach the
+// driver's segments, else with XPutImage. WINLAYER_X11_NO_SHM=1 in the environment forces
+// XPutImage (tests use it to cover that path on a server that has the extension).
 #pragma once
 
 #include <memory>
@@ -18,7 +22,7 @@ namespace winlayer {
 class X11Driver : public Driver {
 public:
     // A driver on the X display `displayName` (null: $DISPLAY), or null when it cannot be
-    // opened or its default visual is not 24-bit TrueColor.
+    // opened or its default visual is not 24-bit TrueColor with 32-bit pixels.
     static std::unique_ptr<X11Driver> Open(const char* displayName = nullptr);
     ~X11Driver() override;
     X11Driver(const X11Driver&) = delete;
@@ -39,6 +43,8 @@ public:
     // Where the pop-up of bar entry `barPosition` shows its item at `position`, in the
     // coordinates of the pop-up's X window. Any thread.
     std::optional<RECT> PopupEntryRect(HWND window, int barPosition, int position) const;
+    // Whether frames go to the server through shared memory (else with XPutImage). Any thread.
+    bool PresentsThroughSharedMemory() const;
 
 private:
     struct State;

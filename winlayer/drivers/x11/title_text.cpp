@@ -1,4 +1,4 @@
-#include "drivers/x11/ansi_to_utf8.h"
+#include "drivers/x11/title_text.h"
 
 #include <array>
 #include <cstdint>
@@ -35,6 +35,18 @@ std::string AnsiToUtf8(std::string_view ansi)
     for (const char ch : ansi) {
         const auto byte = static_cast<std::uint8_t>(ch);
         AppendUtf8(out, byte >= 0x80 && byte < 0xA0 ? kHighControls[byte - 0x80] : char32_t{byte});
+    }
+    return out;
+}
+
+std::string AnsiToLatin1(std::string_view ansi)
+{
+    std::string out(ansi);
+    for (char& ch : out) {
+        const auto byte = static_cast<std::uint8_t>(ch);
+        if (byte >= 0x80 && byte < 0xA0) {
+            ch = '?';
+        }
     }
     return out;
 }

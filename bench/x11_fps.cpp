@@ -1,0 +1,234 @@
+// The program's frame rate as its caption reports it, headless and on the X11 driver, at the
+// optimal client size 256 x 200 and at 1024 x 800, in one run; and how much of the headless
+// rate is left once every frame is presented (through MIT-SHM, and with XPutImage). The X11
+// runs use the real `plasma` binary on $DISPLAY, or on an Xvfb this program starts when
+// there is no display. Also: how long the program takes to end after the window manager's
+// close.
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "caption_reading.h"
+#include "child_process.h"
+#include "testing/testing.h"
+#include "x11_observer.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+struct Size {
+    int width;
+    int height;
+    std::string Text() const { return std::to_string(width) + "x" + std::to_string(height); }
+};
+constexpr Size kSizes[] = {{256, 200}, {1024, 800}};
+constexpr int kMenuStrip = 19;
+constexpr auto kWarmUp = 1200ms;   // the first captions after a resize average two sizes
+constexpr int kSamples = 7;        // captions, one every half second
+
+// The frame rate of a caption "Plasma WxH  N FPS" of `size`, or nothing.
+std::optional<int> RateOf(const std::string& caption, const Size& size)
+{
+    const auto parsed = x11_tests::ParseCaption(caption);
+    if (!parsed || parsed->size != size.Text()) {
+        return std::nullopt;
+    }
+    return parsed->rate;
+}
+
+// The median of the rates of the next captions of `size`; 0 when none came.
+int MedianRate(const std::function<std::string()>& caption, const Size& size)
+{
+    const auto start = Clock::now();
+    while (!RateOf(caption(), size) && Clock::now() - start < 20s) {
+        std::this_thread::sleep_for(20ms);
+    }
+    std::this_thread::sleep_for(kWarmUp);
+    std::vector<int> rates;
+    std::string last;
+    const auto deadline = Clock::now() + (kSamples + 2) * 500ms;
+    while (static_cast<int>(rates.size()) < kSamples && Clock::now() < deadline) {
+        const std::string now = caption();
+        if (now != last) {
+            last = now;
+            if (const auto rate = RateOf(now, size)) {
+                rates.push_back(*rate);
+            }
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    if (rates.empty()) {
+        return 0;
+    }
+    std::sort(rates.begin(), rates.end());
+    return rates[rates.size() / 2];
+}
+
+// Headless, in this process.
+std::vector<int> HeadlessRates()
+{
+    namespace testing = winlayer::testing;
+    testing::ProgramRun run(WinMain);
+    HWND window = testing::WaitForWindow("ZorvaClass");
+    std::vector<int> rates;
+    if (window == nullptr) {
+        return rates;
+    }
+    auto caption = [&] {
+        const auto shown = testing::Shown(window);
+        return shown ? shown->title : std::string();
+    };
+    for (const Size& size : kSizes) {
+        const int frameWidth = 2 * GetSystemMetrics(SM_CXFRAME);
+        const int frameHeight =
+            2 * GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYMENU);
+        testing::DragFrameTo(window, size.width + frameWidth, size.height + frameHeight);
+        rates.push_back(MedianRate(caption, size));
+    }
+    return rates;
+}
+
+// An Xvfb of our own, for a machine with no display; stopped when this goes.
+class OwnXvfb {
+public:
+    OwnXvfb()
+    {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            return;
+        }
+        const pid_t parent = getpid();
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(fds[0]);
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() == parent) {
+                const std::string fd = std::to_string(fds[1]);
+                execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                       static_cast<char*>(nullptr));
+            }
+            _exit(127);
+        }
+        close(fds[1]);
+        char number[16] = {};
+        std::size_t got = 0;
+        while (got < sizeof number - 1) {
+            const ssize_t n = read(fds[0], number + got, 1);
+            if (n <= 0 || number[got] == '\n') {
+                break;
+            }
+            got += static_cast<std::size_t>(n);
+        }
+        number[got] = 0;
+        close(fds[0]);
+        if (got > 0) {
+            display_ = std::string(":") + number;
+        }
+    }
+    ~OwnXvfb()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            int status = 0;
+            waitpid(pid_, &status, 0);
+        }
+    }
+    OwnXvfb(const OwnXvfb&) = delete;
+    OwnXvfb& operator=(const OwnXvfb&) = delete;
+
+    const std::string& Display() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+struct X11Run {
+    std::vector<int> rates;
+    int millisecondsToExit = -1;
+};
+
+// The real program on the X server, presenting one way.
+X11Run X11Rates(bool sharedMemory)
+{
+    X11Run result;
+    std::vector<std::string> environment{"WINLAYER_DRIVER=x11"};
+    if (!sharedMemory) {
+        environment.push_back("WINLAYER_X11_NO_SHM=1");
+    }
+    x11_tests::ChildProcess plasma(PLASMA_BINARY, environment);
+    x11_tests::XObserver observer;
+    x11_tests::Window window = 0;
+    if (!plasma.Started() || !observer.Connected() ||
+        !x11_tests::WaitFor([&] { return (window = observer.TopLevelOfProcess(plasma.Pid())) != 0; })) {
+        return result;
+    }
+    auto caption = [&] { return observer.Utf8Title(window); };
+    for (const Size& size : kSizes) {
+        observer.ResizeTo(window, size.width, size.height + kMenuStrip);
+        result.rates.push_back(MedianRate(caption, size));
+    }
+    const auto closing = Clock::now();
+    observer.SendDeleteWindow(window);
+    const auto ending = plasma.WaitForEnd(10s);
+    if (ending && ending->exited && ending->code == 0) {
+        result.millisecondsToExit =
+            static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - closing).count());
+    }
+    return result;
+}
+
+double Ratio(int part, int whole) { return whole > 0 ? static_cast<double>(part) / whole : 0.0; }
+
+}  // namespace
+
+int main()
+{
+    const std::vector<int> headless = HeadlessRates();
+
+    std::optional<OwnXvfb> xvfb;
+    if (std::getenv("DISPLAY") == nullptr) {
+        xvfb.emplace();
+        if (xvfb->Display().empty()) {
+            std::printf("x11_fps: no $DISPLAY and no Xvfb to start; X11 rates not measured\n");
+            return 0;
+        }
+        setenv("DISPLAY", xvfb->Display().c_str(), 1);
+    }
+    const X11Run shm = X11Rates(true);
+    const X11Run put = X11Rates(false);
+    if (headless.size() != 2 || shm.rates.size() != 2 || put.rates.size() != 2) {
+        std::fprintf(stderr, "x11_fps: the program did not run as expected (rates measured: %zu headless, %zu MIT-SHM, %zu PutImage)\n",
+                     headless.size(), shm.rates.size(), put.rates.size());
+        return 1;
+    }
+
+    std::printf("Caption frame rate (median of %d captions), display %s\n", kSamples, std::getenv("DISPLAY"));
+    std::printf("%-10s %10s %12s %12s %10s %10s\n", "client", "headless", "x11 MIT-SHM", "x11 PutImage", "SHM/hl",
+                "Put/hl");
+    for (std::size_t i = 0; i < 2; ++i) {
+        std::printf("%-10s %10d %12d %12d %10.2f %10.2f\n", kSizes[i].Text().c_str(), headless[i], shm.rates[i],
+                    put.rates[i], Ratio(shm.rates[i], headless[i]), Ratio(put.rates[i], headless[i]));
+    }
+    const double worst = std::min(Ratio(shm.rates[0], headless[0]), Ratio(put.rates[0], headless[0]));
+    std::printf("At 256x200 presenting keeps %.0f%% of the headless rate or more (at least 50%% wanted): %s\n",
+                100.0 * worst, worst >= 0.5 ? "met" : "NOT MET");
+    std::printf("Window manager's close to exit code 0: %d ms (MIT-SHM), %d ms (PutImage)\n", shm.millisecondsToExit,
+                put.millisecondsToExit);
+    return 0;
+}

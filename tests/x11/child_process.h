@@ -1,0 +1,38 @@
+// A program started as a child process, as a user starts it, and waited for with waitpid.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace x11_tests {
+
+class ChildProcess {
+public:
+    // Starts `path` with this process's environment plus `extraEnvironment` ("NAME=value").
+    ChildProcess(const std::string& path, const std::vector<std::string>& extraEnvironment);
+    // Kills the child if it is still running.
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    bool Started() const { return pid_ > 0; }
+    pid_t Pid() const { return pid_; }
+
+    // Whether it has ended; with its exit code, or nothing when it is still running.
+    struct Ending {
+        bool exited = false;  // false: ended by a signal
+        int code = 0;         // the exit code, or the signal
+    };
+    std::optional<Ending> WaitForEnd(std::chrono::milliseconds timeout);
+
+private:
+    pid_t pid_ = -1;
+    std::optional<Ending> ending_;
+};
+
+}  // namespace x11_tests

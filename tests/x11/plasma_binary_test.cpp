@@ -1,0 +1,294 @@
+// The real `plasma` program, started as a user starts it, on the X server of $DISPLAY (Xvfb
+// under the test command): what its window shows, read through a second X connection, and
+// what the user and the window manager do to it, through XTest and plain X requests.
+#include <X11/keysym.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "caption_reading.h"
+#include "child_process.h"
+#include "drivers/x11/menu_view.h"
+#include "menu_reading.h"
+#include "x11_observer.h"
+
+namespace x11_tests {
+namespace {
+
+constexpr int kClientWidth = 256;
+constexpr int kClientHeight = 200;
+constexpr int kMenuStrip = 19;
+
+enum class Presentation { SharedMemory, PutImage };
+
+// "Plasma 256x200  63 FPS": the size as `size` ("256x200"), any positive frame rate.
+bool IsCaption(const std::string& title, const std::string& size)
+{
+    const std::optional<Caption> caption = ParseCaption(title);
+    return caption && caption->size == size;
+}
+
+class PlasmaOnX11 : public ::testing::Test {
+protected:
+    virtual Presentation Path() const { return Presentation::SharedMemory; }
+
+    void SetUp() override
+    {
+        if (std::getenv("DISPLAY") == nullptr) {
+            GTEST_SKIP() << "no X display; the test command runs these under Xvfb";
+        }
+        ASSERT_TRUE(observer_.Connected());
+        std::vector<std::string> environment{"WINLAYER_DRIVER=x11"};
+        if (Path() == Presentation::PutImage) {
+            environment.push_back("WINLAYER_X11_NO_SHM=1");
+        }
+        plasma_.emplace(PLASMA_BINARY, environment);
+        ASSERT_TRUE(plasma_->Started()) << "cannot start " << PLASMA_BINARY;
+        ASSERT_TRUE(WaitFor([&] { return (window_ = observer_.TopLevelOfProcess(plasma_->Pid())) != 0; }))
+            << "the program mapped no window";
+        // Up and running: the render thread has set its first caption, start-up the menu.
+        ASSERT_TRUE(TitleBecomes(kOptimalSize));
+    }
+
+    // Waits until _NET_WM_NAME is a frame-rate caption with `size`.
+    ::testing::AssertionResult TitleBecomes(const std::string& size)
+    {
+        std::string title;
+        if (WaitFor([&] { return IsCaption(title = observer_.Utf8Title(window_), size); })) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "the title is \"" << title << "\", not a caption of " << size;
+    }
+
+    std::vector<Span> ReadBarLabels()
+    {
+        const int width = observer_.Size(window_).first;
+        return BarLabels(observer_.Pixels(window_, 0, 0, width, kMenuStrip), width, kMenuStrip);
+    }
+
+    // Clicks the bar's label `index` once the bar shows both labels.
+    void ClickBarLabel(std::size_t index)
+    {
+        std::vector<Span> labels;
+        ASSERT_TRUE(WaitFor([&] { return (labels = ReadBarLabels()).size() == 2; }))
+            << "the bar shows " << labels.size() << " labels, not \"Options\" and \"Exit\"";
+        observer_.ClickAt(window_, labels[index].Middle(), kMenuStrip / 2);
+    }
+
+    // Opens "Options"; the pop-up window and how it looks.
+    std::pair<Window, PopupLook> OpenOptions()
+    {
+        ClickBarLabel(0);
+        Window popup = 0;
+        PopupLook look;
+        WaitFor([&] {
+            popup = observer_.MappedPopup();
+            if (popup == 0) {
+                return false;
+            }
+            look = ReadPopupOf(popup);
+            return look.items.size() == 5;
+        });
+        return {popup, look};
+    }
+
+    PopupLook ReadPopupOf(Window popup)
+    {
+        const auto [width, height] = observer_.Size(popup);
+        return ReadPopup(observer_.Pixels(popup, 0, 0, width, height), width, height, winlayer::kPopupCheckColumn);
+    }
+
+    void ClickItem(Window popup, const PopupItemLook& item)
+    {
+        observer_.ClickAt(popup, observer_.Size(popup).first / 2, item.rows.Middle());
+    }
+
+    // The program has handled every event sent to it before now: it has followed a resize
+    // made after them (the server delivers a client's events in order).
+    ::testing::AssertionResult Handled(int width, int height)
+    {
+        observer_.ResizeTo(window_, width, height + kMenuStrip);
+        return TitleBecomes(std::to_string(width) + "x" + std::to_string(height));
+    }
+
+    bool StillRunning() { return !plasma_->WaitForEnd(std::chrono::milliseconds(0)).has_value(); }
+
+    const std::string kOptimalSize = "256x200";
+    XObserver observer_;
+    std::optional<ChildProcess> plasma_;
+    Window window_ = 0;
+};
+
+TEST_F(PlasmaOnX11, TheTitleShowsTheClientSizeAndFrameRateInBothNameProperties)
+{
+    EXPECT_EQ(observer_.Size(window_), std::make_pair(kClientWidth, kClientHeight + kMenuStrip));
+    std::string name;
+    EXPECT_TRUE(WaitFor([&] { return IsCaption(name = observer_.Name(window_), kOptimalSize); }))
+        << "WM_NAME is \"" << name << "\"";
+    // Every WM_SETTEXT reaches the title: the frame rate changes twice a second.
+    const std::string first = observer_.Utf8Title(window_);
+    EXPECT_TRUE(WaitFor([&] {
+        const std::string now = observer_.Utf8Title(window_);
+        return now != first && IsCaption(now, kOptimalSize);
+    })) << "the title stayed \"" << first << "\"";
+}
+
+class PlasmaPresenting : public PlasmaOnX11, public ::testing::WithParamInterface<Presentation> {
+protected:
+    Presentation Path() const override { return GetParam(); }
+};
+
+TEST_P(PlasmaPresenting, ShowsTheMenuBarAndAChangingPictureBelowIt)
+{
+    std::vector<Span> labels;
+    EXPECT_TRUE(WaitFor([&] { return (labels = ReadBarLabels()).size() == 2; }))
+        << labels.size() << " labels in the bar";
+    const auto strip = observer_.Pixels(window_, kClientWidth - 8, 0, 8, kMenuStrip);
+    EXPECT_TRUE(std::all_of(strip.begin(), strip.end(), [](auto p) { return p == kMenuGrey; }))
+        << "the bar's right end is not plain menu grey";
+
+    // The effect pours colour down from the top; the window's own background is black.
+    auto picture = [&] { return observer_.Pixels(window_, 0, kMenuStrip, kClientWidth, kClientHeight); };
+    std::vector<std::uint32_t> first;
+    std::size_t coloured = 0;
+    EXPECT_TRUE(WaitFor([&] {
+        first = picture();
+        coloured = static_cast<std::size_t>(std::count_if(first.begin(), first.end(), [](auto p) { return p != 0; }));
+        return coloured > 1000;
+    })) << coloured << " pixels of the picture are not black";
+    EXPECT_TRUE(WaitFor([&] { return picture() != first; })) << "the picture does not change";
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, PlasmaPresenting, ::testing::Values(Presentation::SharedMemory, Presentation::PutImage),
+                         [](const ::testing::TestParamInfo<Presentation>& info) {
+                             return info.param == Presentation::SharedMemory ? "SharedMemory" : "PutImage";
+                         });
+
+TEST_F(PlasmaOnX11, ResizingChangesTheTitleAndOptimalSizeRestoresTheWindow)
+{
+    observer_.ResizeTo(window_, 400, 300 + kMenuStrip);
+    EXPECT_TRUE(TitleBecomes("400x300"));
+
+    const auto [popup, look] = OpenOptions();
+    ASSERT_NE(popup, 0u) << "no pop-up opened";
+    ASSERT_EQ(look.items.size(), 5u);
+    ClickItem(popup, look.items.back());  // "Optimal Size"
+    EXPECT_TRUE(TitleBecomes(kOptimalSize));
+    EXPECT_EQ(observer_.Size(window_), std::make_pair(kClientWidth, kClientHeight + kMenuStrip));
+    EXPECT_TRUE(WaitFor([&] { return observer_.MappedPopup() == 0; })) << "the pop-up stayed open";
+}
+
+TEST_F(PlasmaOnX11, ThePopupShowsCheckMarksAndGrayedItemsAndIgnoresClicksOnDisabledOnes)
+{
+    const auto [popup, look] = OpenOptions();
+    ASSERT_NE(popup, 0u) << "no pop-up opened";
+    // CPU (checked, disabled but drawn normally), three grayed variants, the separator,
+    // Optimal Size (checked at this size).
+    ASSERT_EQ(look.items.size(), 5u);
+    EXPECT_EQ(look.separatorsAfterItem, std::vector<int>{3});
+    struct Expected {
+        bool checkMark;
+        bool grayed;
+    };
+    const Expected expected[] = {{true, false}, {false, true}, {false, true}, {false, true}, {true, false}};
+    for (std::size_t i = 0; i < look.items.size(); ++i) {
+        SCOPED_TRACE("item " + std::to_string(i));
+        EXPECT_EQ(look.items[i].checkMark, expected[i].checkMark);
+        EXPECT_EQ(look.items[i].blackText, !expected[i].grayed);
+        EXPECT_EQ(look.items[i].grayText, expected[i].grayed);
+    }
+
+    // Neither the disabled "CPU" nor a grayed item can be chosen: the pop-up stays open.
+    ClickItem(popup, look.items[0]);
+    ClickItem(popup, look.items[1]);
+    ASSERT_TRUE(Handled(300, 250));
+    EXPECT_EQ(observer_.MappedPopup(), popup) << "a click on a disabled item closed the pop-up";
+    // The resize took the check mark off "Optimal Size"; the open pop-up shows that.
+    EXPECT_TRUE(WaitFor([&] {
+        const PopupLook now = ReadPopupOf(popup);
+        return now.items.size() == 5 && !now.items[4].checkMark && now.items[0].checkMark;
+    })) << "the open pop-up still shows the old check marks";
+    EXPECT_TRUE(StillRunning());
+}
+
+// Ways to close the pop-up that choose nothing.
+enum class Dismissal { EscapeKey, ClickOnThePicture };
+
+class PlasmaPopupDismissal : public PlasmaOnX11, public ::testing::WithParamInterface<Dismissal> {};
+
+TEST_P(PlasmaPopupDismissal, ClosesThePopupAndNothingElse)
+{
+    const auto [popup, look] = OpenOptions();
+    ASSERT_NE(popup, 0u) << "no pop-up opened";
+    if (GetParam() == Dismissal::EscapeKey) {
+        observer_.TypeKey(window_, XK_Escape);
+    } else {
+        observer_.ClickAt(window_, kClientWidth - 10, kMenuStrip + kClientHeight - 10);
+    }
+    EXPECT_TRUE(WaitFor([&] { return observer_.MappedPopup() == 0; })) << "the pop-up stayed open";
+    // Escape closed only the menu, not the window; the click chose no item.
+    ASSERT_TRUE(Handled(300, 250));
+    EXPECT_TRUE(StillRunning());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, PlasmaPopupDismissal, ::testing::Values(Dismissal::EscapeKey, Dismissal::ClickOnThePicture),
+                         [](const ::testing::TestParamInfo<Dismissal>& info) {
+                             return info.param == Dismissal::EscapeKey ? "EscapeKey" : "ClickOnThePicture";
+                         });
+
+TEST_F(PlasmaOnX11, IconifyingLeavesTheSizeOutOfTheTitleAndRestoringBringsItBack)
+{
+    // What a window manager does to iconify and to restore: unmap and map the window.
+    observer_.Unmap(window_);
+    // A minimised window's client area is 0 x 0, and the caption writes 0 as no digits.
+    EXPECT_TRUE(TitleBecomes("x"));
+    observer_.Map(window_);
+    EXPECT_TRUE(TitleBecomes(kOptimalSize));
+    EXPECT_EQ(observer_.Size(window_), std::make_pair(kClientWidth, kClientHeight + kMenuStrip));
+}
+
+// Every way of closing the window ends the program with exit code 0.
+enum class Closing { EscapeKey, ExitMenuItem, WindowManagerClose, AltF4 };
+
+class PlasmaClosing : public PlasmaOnX11, public ::testing::WithParamInterface<Closing> {};
+
+TEST_P(PlasmaClosing, EndsTheProcessWithExitCodeZero)
+{
+    const auto start = std::chrono::steady_clock::now();
+    switch (GetParam()) {
+    case Closing::EscapeKey: observer_.TypeKey(window_, XK_Escape); break;
+    case Closing::ExitMenuItem: ClickBarLabel(1); break;
+    case Closing::WindowManagerClose: observer_.SendDeleteWindow(window_); break;
+    case Closing::AltF4: observer_.TypeKey(window_, XK_F4, true); break;
+    }
+    const std::optional<ChildProcess::Ending> ending = plasma_->WaitForEnd(kPatience);
+    ASSERT_TRUE(ending.has_value()) << "the program is still running";
+    EXPECT_TRUE(ending->exited) << "ended by signal " << ending->code;
+    EXPECT_EQ(ending->code, 0);
+    // For the log only: how quickly it went (bench/x11_fps measures this too).
+    RecordProperty("milliseconds_to_exit",
+                   static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::steady_clock::now() - start)
+                                        .count()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, PlasmaClosing,
+                         ::testing::Values(Closing::EscapeKey, Closing::ExitMenuItem, Closing::WindowManagerClose,
+                                           Closing::AltF4),
+                         [](const ::testing::TestParamInfo<Closing>& info) {
+                             switch (info.param) {
+                             case Closing::EscapeKey: return "EscapeKey";
+                             case Closing::ExitMenuItem: return "ExitMenuItem";
+                             case Closing::WindowManagerClose: return "WindowManagerClose";
+                             case Closing::AltF4: return "AltF4";
+                             }
+                             return "Unknown";
+                         });
+
+}  // namespace
+}  // namespace x11_tests

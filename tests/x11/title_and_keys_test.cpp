@@ -1,0 +1,45 @@
+// The driver's pure translations: ANSI titles into the encodings of the two X title
+// properties, and X keysyms into virtual keys.
+#include <X11/keysym.h>
+
+#include <gtest/gtest.h>
+
+#include "drivers/x11/key_mapping.h"
+#include "drivers/x11/title_text.h"
+
+namespace {
+
+struct TitleCase {
+    std::string ansi;
+    std::string utf8;
+    std::string latin1;
+};
+
+class TitleText : public ::testing::TestWithParam<TitleCase> {};
+
+TEST_P(TitleText, BecomesUtf8AndLatin1)
+{
+    EXPECT_EQ(winlayer::AnsiToUtf8(GetParam().ansi), GetParam().utf8);
+    EXPECT_EQ(winlayer::AnsiToLatin1(GetParam().ansi), GetParam().latin1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TitleText,
+    ::testing::Values(TitleCase{"Plasma 256x200  63 FPS", "Plasma 256x200  63 FPS", "Plasma 256x200  63 FPS"},
+                      // Latin-1 letters: two UTF-8 bytes each, unchanged in Latin-1.
+                      TitleCase{"Caf\xE9 \xFF", "Caf\xC3\xA9 \xC3\xBF", "Caf\xE9 \xFF"},
+                      // 1252's own characters in 0x80..0x9F, and one of the bytes it leaves undefined.
+                      TitleCase{"\x80 \x99 \x81", "\xE2\x82\xAC \xE2\x84\xA2 \xEF\xBF\xBD", "? ? ?"},
+                      TitleCase{"", "", ""}));
+
+TEST(KeyMapping, GivesTheVirtualKeysTheProgramAndTheLayerUse)
+{
+    EXPECT_EQ(winlayer::VirtualKeyOfKeysym(XK_Escape), static_cast<UINT>(VK_ESCAPE));
+    EXPECT_EQ(winlayer::VirtualKeyOfKeysym(XK_F4), 0x73u);  // VK_F4, for Alt+F4
+    EXPECT_EQ(winlayer::VirtualKeyOfKeysym(XK_a), static_cast<UINT>('A'));
+    EXPECT_EQ(winlayer::VirtualKeyOfKeysym(XK_Z), static_cast<UINT>('Z'));
+    EXPECT_EQ(winlayer::VirtualKeyOfKeysym(XK_7), static_cast<UINT>('7'));
+    EXPECT_EQ(winlayer::VirtualKeyOfKeysym(XK_Shift_L), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+// The driver thread: takes the core's requests across under the mutex, then, without it,
+// applies them to the X windows, presents frames, handles X events and reports to the core.
+#include <poll.h>
+
+#include <algorithm>
+
+#include "drivers/x11/driver_state.h"
+
+namespace winlayer {
+namespace {
+
+// The most often a window's pixels are presented; frames that come quicker replace each
+// other, so the program's own rate is never limited by the display.
+constexpr std::chrono::milliseconds kPresentInterval{8};
+
+}  // namespace
+
+void X11Driver::State::Loop()
+{
+    Display* d = display.get();
+    const int connection = ConnectionNumber(d);
+    std::vector<UserReport> reports;
+    for (;;) {
+        {
+            std::lock_guard lock(mutex);
+            if (stopping) {
+                return;
+            }
+            wakePending = false;
+            TakeRequestsLocked(Clock::now());
+        }
+        ApplyRequests();
+        PresentFrames(Clock::now());
+        // XPending flushes what was asked for and reads what the server sent; once it says
+        // nothing is queued, poll() sees everything that comes later.
+        while (XPending(d) > 0) {
+            XEvent event;
+            XNextEvent(d, &event);
+            Handle(event, reports);
+        }
+        SendToCore(reports);
+        reports.clear();
+
+        // Frames the core has waiting, and exposed windows, are shown when the window may
+        // present again and its presenter is free; a presenter waiting for the server is
+        // woken by the server's completion event, which poll() sees on the connection.
+        const Clock::time_point now = Clock::now();
+        Clock::time_point next = Clock::time_point::max();
+        for (const auto& [handle, window] : windows) {
+            const Clock::time_point free = window.presenter ? window.presenter->ReadyBy() : Clock::time_point::min();
+            if (window.coreHasFrame) {
+                next = std::min(next, std::max(free, window.nextPresent));
+            }
+            if (window.repaintWanted) {
+                next = std::min(next, std::max(free, now));
+            }
+        }
+        int timeout = -1;
+        if (next != Clock::time_point::max()) {
+            const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - now);
+            timeout = static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(wait.count(), 0, 1000));
+        }
+        pollfd fds[2] = {{connection, POLLIN, 0}, {wake.ReadEnd(), POLLIN, 0}};
+        poll(fds, 2, timeout);
+        wake.Drain();
+    }
+}
+
+void X11Driver::State::TakeRequestsLocked(Clock::time_point now)
+{
+    // Gone first: a window made since under the same handle is a new one.
+    for (const HWND handle : destroyed) {
+        auto found = windows.find(handle);
+        if (found != windows.end()) {
+            doomed.emplace_back(handle, std::move(found->second));
+            windows.erase(found);
+        }
+    }
+    destroyed.clear();
+
+    for (auto& [handle, wanted] : requests) {
+        XWindow& window = windows[handle];
+        // Each change is copied once and left for ApplyRequests to carry out.
+        if (wanted.shownChanged) {
+            wanted.shownChanged = false;
+            window.visible = wanted.visible;
+            window.minimized = wanted.minimized;
+            window.shownChanged = true;
+        }
+        if (wanted.placementChanged) {
+            wanted.placementChanged = false;
+            window.frame = wanted.frame;
+            window.client = wanted.client;
+            window.placed = wanted.placed;
+            window.placementChanged = true;
+        }
+        if (wanted.titleChanged) {
+            wanted.titleChanged = false;
+            window.title = wanted.title;
+            window.titleChanged = true;
+        }
+        if (wanted.barChanged) {
+            wanted.barChanged = false;
+            window.bar = wanted.bar;
+            window.barChanged = true;
+            if (window.hasMenu != wanted.hasMenu) {
+                window.hasMenu = wanted.hasMenu;
+                window.placementChanged = true;  // the strip above the client area
+            }
+        }
+        const bool presenterFree = !window.presenter || window.presenter->Ready(now);
+        if (wanted.hasFrameWaiting && !window.frameToShow && presenterFree && now >= window.nextPresent) {
+            std::swap(wanted.frameWaiting, window.frameShown);
+            window.frameOrigin = wanted.frameOrigin;
+            wanted.hasFrameWaiting = false;
+            window.frameToShow = true;
+            window.nextPresent = now + kPresentInterval;
+        }
+        window.coreHasFrame = wanted.hasFrameWaiting;
+    }
+}
+
+}  // namespace winlayer

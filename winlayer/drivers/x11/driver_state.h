@@ -1,0 +1,101 @@
+// The X11 driver's state, shared by the files that make up the driver: the core's side
+// (x11_driver.cpp), the driver thread's loop (driver_loop.cpp), applying the core's requests
+// to X windows (window_updates.cpp), X events (x_events.cpp) and menu input (menu_input.cpp).
+//
+// Two kinds of state, never mixed: what is guarded by `mutex` (the core's requests, which any
+// thread may write), and what only the driver thread touches (the X windows, the pop-up, the
+// connection itself). The driver thread holds the mutex only to copy requests across, never
+// while it talks to the server, so neither the core nor the render thread ever waits on the
+// X server.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "drivers/x11/menu_view.h"
+#include "drivers/x11/shared_image.h"
+#include "drivers/x11/user_reports.h"
+#include "drivers/x11/wake_pipe.h"
+#include "drivers/x11/window_state.h"
+#include "drivers/x11/x11_driver.h"
+#include "drivers/x11/x_connection.h"
+
+namespace winlayer {
+
+struct X11Driver::State {
+    using Clock = std::chrono::steady_clock;
+
+    State(DisplayPtr opened, bool sharedMemoryWanted);
+    ~State();
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+
+    // ---- Any thread, under `mutex` ----
+    void WakeLocked();
+    WindowRequests* FindRequestsLocked(HWND window);
+
+    // ---- The driver thread ----
+    void Loop();
+    // Copies what the core asked for into the X windows' records, and takes a waiting frame
+    // for each window that can show one now.
+    void TakeRequestsLocked(Clock::time_point now);
+    // window_updates.cpp
+    void ApplyRequests();
+    void DestroyXWindow(HWND handle, XWindow& window);
+    void CreateXWindow(XWindow& window);
+    void ApplyPlacement(XWindow& window);
+    void ApplyTitle(XWindow& window);
+    void ApplyVisibility(XWindow& window);
+    void PresentFrames(Clock::time_point now);
+    // x_events.cpp
+    void Handle(const XEvent& event, std::vector<UserReport>& reports);
+    HWND HandleOf(Window xid) const;
+    XWindow* Find(HWND window);
+    // menu_input.cpp
+    void HandleButton(const XButtonEvent& button, bool press, std::vector<UserReport>& reports);
+    void HandleKeyInPopup(UINT virtualKey);
+    void OpenPopup(HWND owner, XWindow& window, int entry);
+    void ClosePopup();
+    void RefreshPopup(HWND owner, XWindow& window);
+    void DrawBar(HWND handle, const XWindow& window);
+    void DrawPopup();
+
+    // Set up before the driver thread starts, constant after.
+    DisplayPtr display;  // first: closed last
+    int screen;
+    Window root;
+    Visual* visual;
+    SIZE screenSize;
+    Atoms atoms;
+    GC imageGc;
+    std::unique_ptr<MenuPainter> painter;  // its layout calls are safe from any thread
+    SharedMemorySupport sharedMemory;
+    WakePipe wake;
+
+    // Guarded by `mutex`.
+    mutable std::mutex mutex;
+    std::map<HWND, WindowRequests> requests;
+    std::vector<HWND> destroyed;  // windows whose X windows are still to go
+    bool wakePending = false;
+    bool stopping = false;
+
+    // The driver thread's.
+    std::map<HWND, XWindow> windows;
+    std::vector<std::pair<HWND, XWindow>> doomed;  // taken out of `windows`, X side still to go
+    struct Popup {
+        HWND owner = nullptr;
+        Window xid = 0;
+        int entry = -1;  // the bar entry it belongs to
+        SIZE size{};
+    } popup;
+
+    std::thread thread;
+};
+
+}  // namespace winlayer
