@@ -12,6 +12,7 @@
 
 #include "gdi32/surface.h"
 #include "user32/menu.h"
+#include "user32/metrics.h"
 
 namespace winlayer {
 
@@ -21,6 +22,9 @@ public:
 
     // The screen, in pixels.
     virtual SIZE ScreenSize() const { return SIZE{1920, 1080}; }
+    // The smallest a user can make a sizable window (WM_GETMINMAXINFO's default minimum
+    // tracking size): the classic one, unless the display lets windows be smaller.
+    virtual SIZE MinimumWindowSize() const { return kMinimumTrackSize; }
 
     virtual void WindowCreated(HWND) {}
     virtual void WindowShown(HWND, bool /*visible*/, bool /*minimized*/) {}
@@ -32,6 +36,9 @@ public:
     // top-left pixel lies within the client area.
     virtual void SurfaceChanged(HWND, const Surface& /*surface*/, POINT /*origin*/) {}
     virtual void WindowDestroyed(HWND) {}
+    // The process ends now (ExitProcess), without running destructors: the last moment to give
+    // back what the display borrowed from the system, such as a terminal's modes.
+    virtual void ProcessEnding() {}
 };
 
 // The driver in use. Set once, before the program starts.

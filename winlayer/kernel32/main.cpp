@@ -1,18 +1,24 @@
 // The Linux program's entry: picks a display driver, then runs WinMain as Win32 would.
 #include <windows.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
 #include "drivers/driver.h"
 #include "drivers/headless/headless_driver.h"
+#include "drivers/terminal/terminal_driver.h"
 #include "drivers/x11/x11_driver.h"
 
 namespace {
 
-// The driver WINLAYER_DRIVER names, or the best one this machine can show; null with the
-// reason on stderr when there is none.
+bool OnTerminal() { return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1; }
+
+// The driver WINLAYER_DRIVER names, or else the best one this machine can show: an X display,
+// then the terminal the program runs in. Null with the reason on stderr, in one line, when
+// there is none.
 std::unique_ptr<winlayer::Driver> ChooseDriver(const char* program)
 {
     const char* requested = std::getenv("WINLAYER_DRIVER");
@@ -25,14 +31,26 @@ std::unique_ptr<winlayer::Driver> ChooseDriver(const char* program)
             return x11;
         }
     }
+    if (name.empty() || name == "terminal") {
+        if (auto terminal = winlayer::TerminalDriver::Open()) {
+            return terminal;
+        }
+    }
+    const char* display = std::getenv("DISPLAY");
+    const char* why = display == nullptr || *display == 0 ? "DISPLAY is not set" : "cannot open the X display";
     if (name.empty()) {
         std::fprintf(stderr,
-                     "%s: no display available: cannot open the X display (is DISPLAY set?) "
+                     "%s: no display available: %s and standard input and output are not a terminal "
                      "(WINLAYER_DRIVER=headless runs it without showing anything)\n",
-                     program);
+                     program, why);
+    } else if (name == "x11") {
+        std::fprintf(stderr, "%s: WINLAYER_DRIVER=x11, but %s\n", program, why);
+    } else if (name == "terminal") {
+        std::fprintf(stderr, "%s: WINLAYER_DRIVER=terminal, but standard input and output are %s\n", program,
+                     OnTerminal() ? "a terminal the driver cannot take" : "not a terminal");
     } else {
-        std::fprintf(stderr, "%s: unknown or unavailable display driver '%s' (WINLAYER_DRIVER)\n", program,
-                     requested);
+        std::fprintf(stderr, "%s: unknown display driver '%s' in WINLAYER_DRIVER (headless, x11 or terminal)\n",
+                     program, requested);
     }
     return nullptr;
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "drivers/driver.h"
 #include "kernel32/threads.h"
 
 namespace winlayer {
@@ -48,6 +49,9 @@ void WINAPI ExitProcess(UINT exitCode)
     {
         auto lock = LockLayer();
         recordOnly = Record().recordInsteadOfExiting;
+        if (!recordOnly) {
+            CurrentDriver().ProcessEnding();
+        }
     }
     if (!recordOnly) {
         std::fflush(nullptr);

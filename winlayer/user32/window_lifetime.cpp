@@ -32,7 +32,8 @@ MINMAXINFO DefaultMinMaxInfo(const LayerLock&)
     MINMAXINFO info{};
     info.ptMaxSize = POINT{screen.cx + 2 * kFrameSize, screen.cy + 2 * kFrameSize};
     info.ptMaxPosition = POINT{-kFrameSize, -kFrameSize};
-    info.ptMinTrackSize = POINT{kMinimumTrackSize.cx, kMinimumTrackSize.cy};
+    const SIZE smallest = CurrentDriver().MinimumWindowSize();
+    info.ptMinTrackSize = POINT{smallest.cx, smallest.cy};
     info.ptMaxTrackSize = POINT{32767, 32767};
     return info;
 }

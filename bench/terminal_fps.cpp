@@ -1,0 +1,171 @@
+// The whole program's frame rate in a terminal, next to the headless display's at the same
+// client size, and what the terminal driver writes: for terminals of 80 x 24, 200 x 60 and
+// 256 x 102 cells (client areas of 80 x 44, 200 x 116 and the image's own 256 x 200 pixels).
+// The headless display keeps the classic minimum window width, so its 80 x 44 is 104 x 44.
+//
+// - headless: the program in this process on the in-memory display, its caption read back.
+// - pty: the program binary on a pseudo-terminal that this process drains as fast as it can:
+//   the caption (from the title it sets), frames presented a second, bytes per frame.
+// - tmux: the program binary in a tmux pane of that size, the caption row read back.
+#include <windows.h>
+
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "../tests/terminal/pseudo_terminal.h"
+#include "../tests/terminal/tmux_pane.h"
+#include "testing/testing.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace testing = winlayer::testing;
+
+constexpr auto kWarmUp = 1100ms;   // start-up and the first caption, left out
+constexpr auto kMeasure = 3100ms;  // six caption updates
+const std::string kPlasma = PLASMA_BINARY;
+
+struct Size {
+    int columns;
+    int rows;
+    int ClientWidth() const { return columns; }
+    int ClientHeight() const { return 2 * (rows - 2); }
+};
+
+// The count in "Plasma WxH  N FPS", or -1.
+int RateOf(const std::string& caption)
+{
+    const std::size_t end = caption.rfind(" FPS");
+    const std::size_t start = end == std::string::npos ? end : caption.rfind(' ', end - 1);
+    return start == std::string::npos ? -1 : std::atoi(caption.c_str() + start + 1);
+}
+
+// The median rate of the captions, and the last caption, as "Plasma WxH  N FPS (median M)".
+std::string Summary(const std::vector<std::string>& captions)
+{
+    std::vector<int> rates;
+    for (const std::string& caption : captions) {
+        if (RateOf(caption) >= 0) {
+            rates.push_back(RateOf(caption));
+        }
+    }
+    if (rates.empty()) {
+        return "(no caption)";
+    }
+    std::sort(rates.begin(), rates.end());
+    return captions.back() + "   median " + std::to_string(rates[rates.size() / 2]) + " FPS of " +
+           std::to_string(rates.size());
+}
+
+std::vector<std::string> HeadlessCaptions(const Size& size)
+{
+    testing::ProgramRun run(WinMain);
+    HWND window = testing::WaitForWindow("ZorvaClass");
+    if (window == nullptr) {
+        return {};
+    }
+    const int frame = 2 * GetSystemMetrics(SM_CXFRAME);
+    const int nonClient = 2 * GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYMENU);
+    testing::DragFrameTo(window, size.ClientWidth() + frame, size.ClientHeight() + nonClient);
+    std::this_thread::sleep_for(kWarmUp);
+    std::vector<std::string> captions;
+    std::string previous = testing::Shown(window)->title;
+    const auto end = std::chrono::steady_clock::now() + kMeasure;
+    while (std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(20ms);
+        const std::string caption = testing::Shown(window)->title;
+        if (caption != previous) {
+            captions.push_back(caption);
+            previous = caption;
+        }
+    }
+    return captions;
+}
+
+struct PtyFigures {
+    std::vector<std::string> captions;
+    double framesPerSecond = 0;
+    double bytesPerFrame = 0;
+};
+
+std::size_t Count(std::string_view text, std::string_view piece)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(piece); at != std::string_view::npos; at = text.find(piece, at + piece.size())) {
+        ++count;
+    }
+    return count;
+}
+
+PtyFigures OnPseudoTerminal(const Size& size)
+{
+    PtyFigures figures;
+    terminal_tests::ProgramOnPseudoTerminal program(kPlasma, size.columns, size.rows);
+    if (!program.Started()) {
+        return figures;
+    }
+    program.ReadFor(kWarmUp);
+    const std::size_t measuredFrom = program.Output().size();
+    const auto start = std::chrono::steady_clock::now();
+    program.ReadFor(kMeasure);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const std::string_view measured = std::string_view(program.Output()).substr(measuredFrom);
+    // Each presented frame begins a synchronised update.
+    const std::size_t frames = Count(measured, "\x1b[?2026h");
+    figures.captions = terminal_tests::TitlesIn(measured);
+    figures.framesPerSecond = static_cast<double>(frames) / seconds;
+    figures.bytesPerFrame = frames == 0 ? 0 : static_cast<double>(measured.size()) / static_cast<double>(frames);
+    program.Type("\x1b");
+    program.WaitForExit(5s);
+    return figures;
+}
+
+std::vector<std::string> InTmux(const Size& size)
+{
+    if (!terminal_tests::TmuxPane::Available()) {
+        return {};
+    }
+    terminal_tests::TmuxPane pane(size.columns, size.rows,
+                                  "exec env -u DISPLAY WINLAYER_DRIVER=terminal '" + kPlasma + "' 2>/dev/null");
+    std::this_thread::sleep_for(kWarmUp);
+    std::vector<std::string> captions;
+    std::string previous;
+    const auto end = std::chrono::steady_clock::now() + kMeasure;
+    while (std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(50ms);
+        const std::vector<std::string> rows = pane.Rows();
+        std::string caption = rows.empty() ? std::string() : rows.front();
+        while (!caption.empty() && caption.back() == ' ') {
+            caption.pop_back();
+        }
+        if (caption != previous && RateOf(caption) >= 0) {
+            captions.push_back(caption);
+            previous = caption;
+        }
+    }
+    pane.SendKey("Escape");
+    return captions;
+}
+
+}  // namespace
+
+int main()
+{
+    for (const Size size : {Size{80, 24}, Size{200, 60}, Size{256, 102}}) {
+        std::printf("terminal %dx%d, client %dx%d\n", size.columns, size.rows, size.ClientWidth(), size.ClientHeight());
+        std::printf("  headless:  %s\n", Summary(HeadlessCaptions(size)).c_str());
+        const PtyFigures pty = OnPseudoTerminal(size);
+        std::printf("  pty:       %s\n             %.0f frames/s presented, %.0f bytes/frame, %.1f MB/s\n",
+                    Summary(pty.captions).c_str(), pty.framesPerSecond, pty.bytesPerFrame,
+                    pty.framesPerSecond * pty.bytesPerFrame / 1e6);
+        std::printf("  tmux:      %s\n", Summary(InTmux(size)).c_str());
+        std::fflush(stdout);
+    }
+    return 0;
+}

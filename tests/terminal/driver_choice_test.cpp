@@ -1,0 +1,72 @@
+// The program's choice of display when it is started: with no X display and no terminal it
+// says so in one line on stderr and ends non-zero, as it does for a driver it cannot use.
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace terminal_tests {
+namespace {
+
+const std::string kPlasma = PLASMA_BINARY;
+
+struct Outcome {
+    int code = -1;
+    std::string stderrText;
+};
+
+// Runs the program with no X display, input from /dev/null and output to a file, and
+// WINLAYER_DRIVER set to `driver` (unset when null).
+Outcome RunWithoutDisplayOrTerminal(const char* driver)
+{
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("plasma-driver-choice-" + std::to_string(getpid()) + "-" + (driver ? driver : "unset"));
+    std::filesystem::create_directories(dir);
+    const std::string variable = driver == nullptr ? "-u WINLAYER_DRIVER" : std::string("WINLAYER_DRIVER=") + driver;
+    const std::string command = "env -u DISPLAY " + variable + " '" + kPlasma + "' </dev/null >'" +
+                                (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
+    Outcome outcome;
+    const int status = std::system(command.c_str());
+    outcome.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream err(dir / "err");
+    std::ostringstream text;
+    text << err.rdbuf();
+    outcome.stderrText = text.str();
+    std::filesystem::remove_all(dir);
+    return outcome;
+}
+
+struct Choice {
+    const char* name;
+    const char* driver;
+    const char* says;
+};
+
+class NoUsableDisplay : public ::testing::TestWithParam<Choice> {};
+
+TEST_P(NoUsableDisplay, SaysWhyInOneLineAndEndsNonZero)
+{
+    const Outcome outcome = RunWithoutDisplayOrTerminal(GetParam().driver);
+    EXPECT_NE(outcome.code, 0);
+    EXPECT_NE(outcome.stderrText.find(GetParam().says), std::string::npos) << outcome.stderrText;
+    ASSERT_FALSE(outcome.stderrText.empty());
+    EXPECT_EQ(outcome.stderrText.find('\n'), outcome.stderrText.size() - 1) << "one line: " << outcome.stderrText;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drivers, NoUsableDisplay,
+    ::testing::Values(Choice{"Unset", nullptr, "no display available: DISPLAY is not set and standard input and "
+                                               "output are not a terminal"},
+                      Choice{"X11", "x11", "WINLAYER_DRIVER=x11, but DISPLAY is not set"},
+                      Choice{"Terminal", "terminal", "WINLAYER_DRIVER=terminal, but standard input and output are "
+                                                     "not a terminal"},
+                      Choice{"Unknown", "vga", "unknown display driver 'vga'"}),
+    [](const ::testing::TestParamInfo<Choice>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace terminal_tests

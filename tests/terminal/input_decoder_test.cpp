@@ -1,0 +1,130 @@
+// Terminal input to keys and clicks: a table of byte sequences and what they mean, then how a
+// sequence split across reads and a lone Escape are told apart.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "drivers/terminal/input_decoder.h"
+
+namespace terminal_tests {
+namespace {
+
+using winlayer::InputEvent;
+using Kind = InputEvent::Kind;
+
+InputEvent Key(UINT key, bool alt = false) { return InputEvent{Kind::Key, key, alt}; }
+InputEvent Press(int column, int row, int button = 0) { return InputEvent{Kind::MousePress, 0, false, button, column, row}; }
+InputEvent Release(int column, int row) { return InputEvent{Kind::MouseRelease, 0, false, 0, column, row}; }
+const InputEvent kInterrupt{Kind::Interrupt};
+
+std::string Describe(const std::vector<InputEvent>& events)
+{
+    std::string text;
+    for (const InputEvent& e : events) {
+        switch (e.kind) {
+        case Kind::Key: text += "key " + std::to_string(e.virtualKey) + (e.withAlt ? "+alt" : ""); break;
+        case Kind::Interrupt: text += "interrupt"; break;
+        case Kind::MousePress:
+        case Kind::MouseRelease:
+            text += std::string(e.kind == Kind::MousePress ? "press " : "release ") + std::to_string(e.button) + " at " +
+                    std::to_string(e.column) + "," + std::to_string(e.row);
+            break;
+        }
+        text += "; ";
+    }
+    return text;
+}
+
+struct Case {
+    const char* name;
+    std::string bytes;
+    bool quietAfter;  // the input goes quiet after the bytes
+    std::vector<InputEvent> expected;
+};
+
+class DecodedInput : public ::testing::TestWithParam<Case> {};
+
+TEST_P(DecodedInput, GivesTheEvents)
+{
+    const Case& c = GetParam();
+    winlayer::InputDecoder decoder;
+    std::vector<InputEvent> events;
+    decoder.Feed(c.bytes, events);
+    if (c.quietAfter) {
+        decoder.Flush(events);
+    }
+    EXPECT_EQ(Describe(events), Describe(c.expected));
+    EXPECT_FALSE(c.quietAfter && decoder.Pending());
+}
+
+const UINT kF1 = 0x70;
+const UINT kF4 = VK_F4;
+const UINT kF5 = 0x74;
+const UINT kF12 = 0x7B;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DecodedInput,
+    ::testing::Values(
+        Case{"LoneEscapeOnceQuiet", "\x1b", true, {Key(VK_ESCAPE)}},
+        Case{"LoneEscapeWaitsForQuiet", "\x1b", false, {}},
+        Case{"EscapeTwice", "\x1b\x1b", true, {Key(VK_ESCAPE), Key(VK_ESCAPE)}},
+        Case{"Letters", "aZ5 ", false, {Key('A'), Key('Z'), Key('5'), Key(VK_SPACE)}},
+        Case{"EnterTabBackspace", "\r\t\x7f", false, {Key(VK_RETURN), Key(0x09), Key(0x08)}},
+        Case{"AltLetter", "\x1bx", false, {Key('X', true)}},
+        Case{"AltDigit", "\x1b" "4", false, {Key('4', true)}},
+        Case{"AltOWhenQuiet", "\x1bO", true, {Key('O', true)}},
+        Case{"AltBracketIsNoKey", "\x1b[", true, {}},
+        Case{"CtrlC", "\x03", false, {kInterrupt}},
+        Case{"AltCtrlC", "\x1b\x03", false, {kInterrupt}},
+        Case{"FunctionKeysSs3", "\x1bOP\x1bOS", false, {Key(kF1), Key(kF4)}},
+        Case{"FunctionKeysCsi", "\x1b[15~\x1b[24~", false, {Key(kF5), Key(kF12)}},
+        Case{"AltF4Modifier", "\x1b[1;3S", false, {Key(kF4, true)}},
+        Case{"AltF5Modifier", "\x1b[15;3~", false, {Key(kF5, true)}},
+        Case{"ShiftF5IsNotAlt", "\x1b[15;2~", false, {Key(kF5)}},
+        Case{"KeypadEnter", "\x1bOM", false, {Key(VK_RETURN)}},
+        Case{"ArrowsAndOtherKeysAreDropped", "\x1b[A\x1b[1;5D\x1b[3~a", false, {Key('A')}},
+        Case{"SgrLeftPressAndRelease", "\x1b[<0;3;2M\x1b[<0;3;2m", false, {Press(2, 1), Release(2, 1)}},
+        Case{"SgrRightPress", "\x1b[<2;10;20M", false, {Press(9, 19, 2)}},
+        Case{"SgrMotionAndWheelAreNotClicks", "\x1b[<32;3;2M\x1b[<64;3;2M\x1b[<35;1;1m", false, {}},
+        Case{"X10MousePress", std::string("\x1b[M") + char(32) + char(33 + 4) + char(33 + 1), false, {Press(4, 1)}},
+        Case{"FocusReportsAreDropped", "\x1b[I\x1b[O", false, {}},
+        Case{"TextBeyondAsciiIsTakenWhole", "\xc3\xa9\xe2\x9c\x93" "b", false, {Key('B')}},
+        Case{"CutSequenceIsDroppedAndWhatFollowsDecoded", "\x1b[12\x1b[<0;1;1M", false, {Press(0, 0)}},
+        Case{"UnfinishedSequenceIsDroppedWhenQuiet", "\x1b[<0;3", true, {}}),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+TEST(InputDecoder, ASequenceSplitAcrossReadsIsOneEvent)
+{
+    winlayer::InputDecoder decoder;
+    std::vector<InputEvent> events;
+    const std::string bytes = "\x1b[<0;12;2M";
+    for (const char byte : bytes) {
+        decoder.Feed(std::string(1, byte), events);
+    }
+    EXPECT_EQ(Describe(events), Describe({Press(11, 1)}));
+    EXPECT_FALSE(decoder.Pending());
+}
+
+TEST(InputDecoder, EscapeThenTheRestInALaterReadIsAnAltKeyNotEscape)
+{
+    winlayer::InputDecoder decoder;
+    std::vector<InputEvent> events;
+    decoder.Feed("\x1b", events);
+    EXPECT_TRUE(decoder.Pending());
+    decoder.Feed("q", events);
+    EXPECT_EQ(Describe(events), Describe({Key('Q', true)}));
+}
+
+TEST(InputDecoder, EndlessSequenceIsDroppedRatherThanKept)
+{
+    winlayer::InputDecoder decoder;
+    std::vector<InputEvent> events;
+    decoder.Feed("\x1b[" + std::string(100, '1'), events);
+    EXPECT_FALSE(decoder.Pending());
+    decoder.Feed("a", events);
+    EXPECT_EQ(Describe(events), Describe({Key('A')}));
+}
+
+}  // namespace
+}  // namespace terminal_tests

@@ -1,0 +1,264 @@
+// The real program in a tmux pane: the caption row follows the pane's size, the client area
+// shows in coloured half blocks, the menu works by mouse, and every way of closing ends with
+// exit code 0 and the terminal as it was.
+#include <signal.h>
+#include <sys/types.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "tmux_pane.h"
+
+namespace terminal_tests {
+namespace {
+
+const std::string kPlasma = PLASMA_BINARY;
+constexpr const char* kUpperHalfBlock = "\u2580";
+constexpr std::int64_t kMenuText = 0x000000;
+constexpr std::int64_t kGrayedText = 0x808080;
+
+// The pane's shell: notes the terminal's mode, runs the program (its pid and stderr into files),
+// notes the exit code and the mode again, then stays, so that the pane stays alive to be asked
+// about its state. `before` goes first (a trap, say).
+std::string ProgramScript(const std::string& before = "")
+{
+    return before + "\nstty -g > stty-before\n" +
+           "sh -c 'echo $$ > pid; exec env -u DISPLAY -u WINLAYER_DRIVER \"" + kPlasma + "\"' 2> stderr\n" +
+           "echo $? > exit\n"
+           "stty -g > stty-after\n"
+           "exec sleep 120\n";
+}
+
+// "Plasma WxH  N FPS" with the given size, N any count, blanks after it allowed.
+bool IsCaption(std::string row, int width, int height)
+{
+    while (!row.empty() && row.back() == ' ') {
+        row.pop_back();
+    }
+    const std::string prefix = "Plasma " + std::to_string(width) + "x" + std::to_string(height) + "  ";
+    const std::string suffix = " FPS";
+    if (row.size() <= prefix.size() + suffix.size() || !row.starts_with(prefix) || !row.ends_with(suffix)) {
+        return false;
+    }
+    const std::string count = row.substr(prefix.size(), row.size() - prefix.size() - suffix.size());
+    return std::all_of(count.begin(), count.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
+}
+
+std::string Cells(const std::vector<StyledCell>& cells, std::size_t first, std::size_t count)
+{
+    std::string text;
+    for (std::size_t i = first; i < first + count && i < cells.size(); ++i) {
+        text += cells[i].glyph;
+    }
+    return text;
+}
+
+class ProgramInPane : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!TmuxPane::Available()) {
+            GTEST_SKIP() << "tmux is not installed";
+        }
+    }
+
+    void Start(int columns, int rows, const std::string& script = ProgramScript())
+    {
+        pane_.emplace(columns, rows, script);
+    }
+
+    std::string Row(int row) const
+    {
+        const std::vector<std::string> rows = pane_->Rows();
+        return row < static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(row)] : std::string();
+    }
+    std::vector<StyledCell> StyledRow(int row) const
+    {
+        const std::vector<std::string> rows = pane_->StyledRows();
+        return row < static_cast<int>(rows.size()) ? ParseStyledRow(rows[static_cast<std::size_t>(row)])
+                                                   : std::vector<StyledCell>();
+    }
+    bool WaitForCaption(int width, int height) const
+    {
+        return WaitFor([&] { return IsCaption(Row(0), width, height); });
+    }
+    bool Exited() const { return pane_->ReadFile("exit").has_value(); }
+
+    // The exit code, and the terminal given back as it was: the normal screen, the cursor
+    // shown, mouse reporting off, autowrap on, the same line discipline settings, and nothing
+    // on stderr (which under a sanitizer build would hold its reports).
+    void ExpectEndedCleanly() const
+    {
+        ASSERT_TRUE(WaitFor([&] { return pane_->ReadFile("stty-after").has_value(); })) << "the program did not end";
+        EXPECT_EQ(pane_->ReadFile("exit"), "0\n");
+        EXPECT_EQ(pane_->Format("#{alternate_on} #{cursor_flag} #{mouse_standard_flag} #{mouse_sgr_flag} #{wrap_flag}"),
+                  "0 1 0 0 1")
+            << "alternate screen, cursor, mouse reporting, SGR mouse, autowrap";
+        EXPECT_EQ(pane_->ReadFile("stty-after"), pane_->ReadFile("stty-before"));
+        EXPECT_EQ(pane_->ReadFile("stderr"), "");
+    }
+
+    std::optional<TmuxPane> pane_;
+};
+
+TEST_F(ProgramInPane, CaptionRowShowsThePaneSizeAndTheTitleFollows)
+{
+    Start(80, 24);
+    ASSERT_TRUE(WaitForCaption(80, 44)) << "caption row: " << Row(0);
+    EXPECT_EQ(Row(1), " Options  Exit");
+    EXPECT_TRUE(WaitFor([&] { return IsCaption(pane_->Format("#{pane_title}"), 80, 44); }))
+        << "pane title: " << pane_->Format("#{pane_title}");
+    EXPECT_EQ(pane_->Format("#{alternate_on} #{cursor_flag} #{mouse_sgr_flag}"), "1 0 1");
+}
+
+TEST_F(ProgramInPane, ClientAreaShowsColouredHalfBlocks)
+{
+    Start(80, 24);
+    ASSERT_TRUE(WaitForCaption(80, 44));
+    // The effect starts black and fills with colour from the top as it runs.
+    int halfBlocks = 0;
+    std::set<std::int64_t> colours;
+    const bool coloured = WaitFor([&] {
+        halfBlocks = 0;
+        colours.clear();
+        const std::vector<std::string> rows = pane_->StyledRows();
+        for (std::size_t row = 2; row < rows.size(); ++row) {
+            for (const StyledCell& cell : ParseStyledRow(rows[row])) {
+                if (cell.glyph == kUpperHalfBlock && cell.foreground >= 0 && cell.background >= 0) {
+                    ++halfBlocks;
+                    colours.insert(cell.foreground);
+                    colours.insert(cell.background);
+                }
+            }
+        }
+        return halfBlocks >= 200 && colours.size() >= 10;
+    });
+    EXPECT_TRUE(coloured) << halfBlocks << " half blocks in " << colours.size() << " colours";
+}
+
+TEST_F(ProgramInPane, ResizingThePaneChangesTheCaption)
+{
+    Start(80, 24);
+    ASSERT_TRUE(WaitForCaption(80, 44));
+    pane_->Resize(100, 30);
+    EXPECT_TRUE(WaitForCaption(100, 56)) << "caption row: " << Row(0);
+    pane_->Resize(50, 12);
+    EXPECT_TRUE(WaitForCaption(50, 20)) << "caption row: " << Row(0);
+    EXPECT_EQ(Row(1), " Options  Exit");
+}
+
+TEST_F(ProgramInPane, OptionsPopupShowsTheMenuStateAndEscapeClosesIt)
+{
+    Start(80, 24);
+    ASSERT_TRUE(WaitForCaption(80, 44));
+    pane_->Click(3, 1);  // "Options"
+    ASSERT_TRUE(WaitFor([&] { return Row(2).starts_with(" \u2713 CPU"); })) << "row 2: " << Row(2);
+    const std::vector<StyledCell> cpu = StyledRow(2);
+    const std::vector<StyledCell> cpuOptimized = StyledRow(3);
+    ASSERT_GT(cpu.size(), 6u);
+    ASSERT_GT(cpuOptimized.size(), 6u);
+    EXPECT_EQ(cpu[3].foreground, kMenuText) << "disabled but not grayed: drawn normally";
+    EXPECT_EQ(Cells(cpuOptimized, 3, 13), "CPU Optimized");
+    EXPECT_EQ(cpuOptimized[3].foreground, kGrayedText) << "grayed: dimmed";
+    EXPECT_EQ(Row(6).substr(0, 3 * 18), [] {
+        std::string line;
+        for (int i = 0; i < 18; ++i) {
+            line += "\u2500";
+        }
+        return line;
+    }());
+    // The window has the pane's size, not the image's: "Optimal Size" is not checked.
+    EXPECT_TRUE(Row(7).starts_with("   Optimal Size")) << "row 7: " << Row(7);
+
+    pane_->SendKey("Escape");
+    EXPECT_TRUE(WaitFor([&] { return Row(2).find("CPU") == std::string::npos; })) << "row 2: " << Row(2);
+    // Escape closed the menu only.
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(Exited());
+    // A click on the image closes it too.
+    pane_->Click(3, 1);
+    ASSERT_TRUE(WaitFor([&] { return Row(2).find("CPU") != std::string::npos; }));
+    pane_->Click(40, 15);
+    EXPECT_TRUE(WaitFor([&] { return Row(2).find("CPU") == std::string::npos; })) << "row 2: " << Row(2);
+    EXPECT_FALSE(Exited());
+}
+
+TEST_F(ProgramInPane, OptimalSizeLeavesTheWindowAtThePaneSizeWhereThePaneCannotResize)
+{
+    Start(80, 24);
+    ASSERT_TRUE(WaitForCaption(80, 44));
+    pane_->Click(3, 1);
+    ASSERT_TRUE(WaitFor([&] { return Row(7).find("Optimal Size") != std::string::npos; }));
+    pane_->Click(5, 7);
+    ASSERT_TRUE(WaitFor([&] { return Row(7).find("Optimal Size") == std::string::npos; })) << "the menu stays open";
+    // tmux ignores the request to resize, so the window gets the pane's size back; the caption
+    // may show the image's size for a moment, then the pane's again, for good.
+    std::this_thread::sleep_for(1200ms);
+    EXPECT_TRUE(WaitForCaption(80, 44)) << "caption row: " << Row(0);
+    pane_->Click(3, 1);
+    ASSERT_TRUE(WaitFor([&] { return Row(7).find("Optimal Size") != std::string::npos; }));
+    EXPECT_TRUE(Row(7).starts_with("   Optimal Size")) << "row 7: " << Row(7);
+    EXPECT_FALSE(Exited());
+}
+
+struct Closing {
+    const char* name;
+    void (*act)(const TmuxPane& pane);
+};
+
+class ClosingTheProgram : public ProgramInPane, public ::testing::WithParamInterface<Closing> {};
+
+TEST_P(ClosingTheProgram, EndsWithCodeZeroAndGivesTheTerminalBack)
+{
+    Start(80, 24);
+    ASSERT_TRUE(WaitForCaption(80, 44));
+    GetParam().act(*pane_);
+    ExpectEndedCleanly();
+}
+
+void SignalProgram(const TmuxPane& pane, int signal)
+{
+    const std::optional<std::string> pid = pane.ReadFile("pid");
+    ASSERT_TRUE(pid.has_value());
+    kill(static_cast<pid_t>(std::stol(*pid)), signal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, ClosingTheProgram,
+    ::testing::Values(Closing{"EscapeKey", [](const TmuxPane& pane) { pane.SendKey("Escape"); }},
+                      Closing{"ExitClicked", [](const TmuxPane& pane) { pane.Click(11, 1); }},
+                      Closing{"CtrlC", [](const TmuxPane& pane) { pane.SendKey("C-c"); }},
+                      Closing{"AltF4", [](const TmuxPane& pane) { pane.SendBytes("\x1b[1;3S"); }},
+                      Closing{"SigInt", [](const TmuxPane& pane) { SignalProgram(pane, SIGINT); }},
+                      Closing{"SigTerm", [](const TmuxPane& pane) { SignalProgram(pane, SIGTERM); }}),
+    [](const ::testing::TestParamInfo<Closing>& info) { return std::string(info.param.name); });
+
+TEST_F(ProgramInPane, ExitChosenWhileThePopupIsOpenEndsTheProgram)
+{
+    Start(80, 24);
+    ASSERT_TRUE(WaitForCaption(80, 44));
+    pane_->Click(3, 1);
+    ASSERT_TRUE(WaitFor([&] { return Row(2).find("CPU") != std::string::npos; }));
+    pane_->Click(11, 1);
+    ExpectEndedCleanly();
+}
+
+TEST_F(ProgramInPane, LosingTheTerminalClosesTheProgram)
+{
+    // The pane's shell outlives the hang-up to note the exit code; the program, started
+    // ignoring SIGHUP as well, sees the end of its input.
+    Start(80, 24, ProgramScript("trap '' HUP"));
+    ASSERT_TRUE(WaitForCaption(80, 44));
+    pane_->KillPane();
+    EXPECT_TRUE(WaitFor([&] { return Exited(); }));
+    EXPECT_EQ(pane_->ReadFile("exit"), "0\n");
+}
+
+}  // namespace
+}  // namespace terminal_tests

@@ -1,0 +1,48 @@
+// A display in a terminal: the terminal is the window. Its grid of cells shows the caption on
+// the first row, the menu bar on the second and the client area below in 24-bit colour
+// half-block cells, two pixels a cell; so the terminal's size is the window's size, and the
+// driver reports every change of it (and answers every other size the core gives the window)
+// as the frame dragged to the terminal's size. A program that sizes its window itself makes
+// the driver ask the terminal to take that size, where the terminal accepts the request.
+//
+// The core's operations only record what to show, under the driver's mutex. A presenter thread
+// writes the newest frame at most kPresentInterval apart, only the cells that changed, in one
+// write; an input thread reads keys, mouse clicks and signals and makes the reports of
+// user32/input.h without holding the driver's mutex.
+#pragma once
+
+#include <unistd.h>
+
+#include <memory>
+
+#include "drivers/driver.h"
+
+namespace winlayer {
+
+class TerminalDriver : public Driver {
+public:
+    // A driver on the terminal of `input` and `output`, or null when they are not a terminal.
+    static std::unique_ptr<TerminalDriver> Open(int input = STDIN_FILENO, int output = STDOUT_FILENO);
+    ~TerminalDriver() override;
+    TerminalDriver(const TerminalDriver&) = delete;
+    TerminalDriver& operator=(const TerminalDriver&) = delete;
+
+    SIZE ScreenSize() const override;
+    // A terminal can be as small as one cell, so a window can be as small as its frame.
+    SIZE MinimumWindowSize() const override;
+    void WindowCreated(HWND window) override;
+    void WindowShown(HWND window, bool visible, bool minimized) override;
+    void WindowPlaced(HWND window, const RECT& frame, const RECT& client) override;
+    void TitleChanged(HWND window, const std::string& title) override;
+    void MenuBarChanged(HWND window, const Menu& bar) override;
+    void SurfaceChanged(HWND window, const Surface& surface, POINT origin) override;
+    void WindowDestroyed(HWND window) override;
+    void ProcessEnding() override;
+
+private:
+    struct State;
+    explicit TerminalDriver(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace winlayer

@@ -1,0 +1,112 @@
+#include "drivers/terminal/text_menu.h"
+
+#include <algorithm>
+
+namespace winlayer {
+namespace {
+
+constexpr int kCheckColumns = 3;  // " ✓ " before a pop-up item's label
+constexpr int kShortcutGap = 2;
+constexpr int kRightPadding = 2;
+
+// "E&xit" shows as "Exit"; "&&" shows one '&'.
+std::string WithoutMnemonics(const std::string& text)
+{
+    std::string shown;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&' && i + 1 < text.size()) {
+            ++i;
+        }
+        shown += text[i];
+    }
+    return shown;
+}
+
+std::vector<TextMenuItem> ItemsOf(const Menu& menu)
+{
+    std::vector<TextMenuItem> items;
+    items.reserve(menu.items.size());
+    for (const MenuItem& source : menu.items) {
+        TextMenuItem item;
+        const std::size_t tab = source.text.find('\t');
+        item.label = WithoutMnemonics(source.text.substr(0, tab));
+        if (tab != std::string::npos) {
+            item.shortcut = WithoutMnemonics(source.text.substr(tab + 1));
+        }
+        item.id = source.id;
+        item.separator = (source.type & MFT_SEPARATOR) != 0;
+        item.grayed = (source.state & MF_GRAYED) != 0;
+        item.disabled = (source.state & MF_DISABLED) != 0;
+        item.checked = (source.state & MF_CHECKED) != 0;
+        if (source.popup) {
+            item.opensPopup = true;
+            item.popup = ItemsOf(*source.popup);
+        }
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+int PopupWidth(const std::vector<TextMenuItem>& items)
+{
+    int label = 0;
+    int shortcut = 0;
+    for (const TextMenuItem& item : items) {
+        label = std::max(label, static_cast<int>(item.label.size()));
+        shortcut = std::max(shortcut, static_cast<int>(item.shortcut.size()));
+    }
+    return kCheckColumns + label + (shortcut > 0 ? kShortcutGap + shortcut : 0) + kRightPadding;
+}
+
+}  // namespace
+
+TextMenuBar LayOutMenuBar(const Menu& menu)
+{
+    TextMenuBar bar{ItemsOf(menu)};
+    int column = 0;
+    for (TextMenuItem& entry : bar.entries) {
+        entry.column = column;
+        entry.width = static_cast<int>(entry.label.size()) + 2;
+        column += entry.width;
+    }
+    return bar;
+}
+
+int BarEntryAt(const TextMenuBar& bar, int column)
+{
+    for (std::size_t i = 0; i < bar.entries.size(); ++i) {
+        const TextMenuItem& entry = bar.entries[i];
+        if (column >= entry.column && column < entry.column + entry.width) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+PopupBox PlacePopup(const TextMenuBar& bar, int entry, int gridColumns, int gridRows)
+{
+    PopupBox box;
+    if (entry < 0 || entry >= static_cast<int>(bar.entries.size())) {
+        return box;
+    }
+    const TextMenuItem& opened = bar.entries[static_cast<std::size_t>(entry)];
+    box.width = std::min(PopupWidth(opened.popup), std::max(gridColumns, 0));
+    box.column = std::max(0, std::min(opened.column, gridColumns - box.width));
+    box.height = std::clamp(static_cast<int>(opened.popup.size()), 0, std::max(gridRows - box.row, 0));
+    return box;
+}
+
+std::string PopupRowText(const TextMenuItem& item, int width)
+{
+    // The check mark is not ANSI; the composer draws it into the blank this leaves.
+    std::string text = "   " + item.label;
+    if (!item.shortcut.empty()) {
+        const int at = width - kRightPadding - static_cast<int>(item.shortcut.size());
+        text.resize(static_cast<std::size_t>(std::max(at, static_cast<int>(text.size()) + kShortcutGap)), ' ');
+        text += item.shortcut;
+    }
+    text.resize(static_cast<std::size_t>(std::max(width, 0)), ' ');
+    return text;
+}
+
+}  // namespace winlayer
