@@ -31,6 +31,7 @@ void RecordExitInsteadOfExiting()
 {
     auto lock = LockLayer();
     Record().recordInsteadOfExiting = true;
+    Record().code.reset();
 }
 
 std::optional<UINT> WaitForExitCode(std::chrono::milliseconds timeout)

@@ -41,7 +41,10 @@ DWORD NextScriptedTick(LayerLock& lock)
         ~Waiting() { --script.waiters; }
     } waiting(script);
     NotifyObservers(lock);
-    WaitInterruptibly(lock, [&script] { return !script.values.empty(); });
+    WaitInterruptibly(lock, [&script] { return !script.active || !script.values.empty(); });
+    if (!script.active) {
+        return ClockTicks();
+    }
     const DWORD value = script.values.front();
     script.values.pop_front();
     return value;
@@ -53,12 +56,24 @@ void UseScriptedTicks()
 {
     auto lock = LockLayer();
     Script().active = true;
+    Script().values.clear();
 }
 
-void QueueTicks(std::initializer_list<DWORD> values)
+void UseClockTicks()
 {
     auto lock = LockLayer();
-    Script().values.insert(Script().values.end(), values);
+    Script().active = false;
+    Script().values.clear();
+    // A thread still waiting for a scripted value takes the clock instead.
+    WakeAllThreads(lock);
+}
+
+void QueueTicks(std::initializer_list<DWORD> values) { QueueTicks(std::span<const DWORD>(values.begin(), values.size())); }
+
+void QueueTicks(std::span<const DWORD> values)
+{
+    auto lock = LockLayer();
+    Script().values.insert(Script().values.end(), values.begin(), values.end());
     WakeAllThreads(lock);
 }
 

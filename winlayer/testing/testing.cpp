@@ -42,18 +42,37 @@ HeadlessDriver& UseHeadlessDisplay()
 
 ProgramRun::ProgramRun(ProgramEntry entry, Ticks ticks) : ProgramRun(entry, nullptr, ticks) {}
 
+namespace {
+
+// A new run registers its classes as a new process would; the windows of an earlier run are
+// gone with its threads.
+void ForgetClassesOfEndedRuns()
+{
+    auto lock = LockLayer();
+    Desktop& desktop = TheDesktop(lock);
+    if (desktop.windows.empty()) {
+        desktop.classes.clear();
+    }
+}
+
+}  // namespace
+
 ProgramRun::ProgramRun(ProgramEntry entry, std::unique_ptr<Driver> display, Ticks ticks)
 {
     if (display) {
-        InstallDisplay(std::move(display), nullptr);
+        auto* headless = dynamic_cast<HeadlessDriver*>(display.get());
+        InstallDisplay(std::move(display), headless);
     } else {
         UseHeadlessDisplay();
     }
+    ForgetClassesOfEndedRuns();
     RecordExitInsteadOfExiting();
     if (ticks == Ticks::Scripted) {
         UseScriptedTicks();
+    } else {
+        UseClockTicks();
     }
-    StartThread([entry] {
+    windowThread_ = StartThread([entry] {
         char commandLine[] = "";
         ExitProcess(static_cast<UINT>(entry(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOWDEFAULT)));
         return DWORD{0};

@@ -22,12 +22,17 @@ HeadlessDriver& UseHeadlessDisplay();
 // Runs a program's entry on a thread of its own, which becomes the program's window thread,
 // on a fresh headless display. ExitProcess then records its code instead of ending the test.
 // Going out of scope stops every thread the program started and waits for them.
+//
+// Runs may follow one another in one process: each starts with no window class registered,
+// no exit code recorded and its own ticks. The program's own process-wide variables are the
+// test's to reset.
 class ProgramRun {
 public:
     enum class Ticks { Clock, Scripted };
 
     explicit ProgramRun(ProgramEntry entry, Ticks ticks = Ticks::Clock);
-    // The same on `display` instead of a headless one (Shown() then knows nothing).
+    // The same on `display` instead of a fresh headless one; Shown() reads it when it is a
+    // HeadlessDriver and knows nothing otherwise.
     ProgramRun(ProgramEntry entry, std::unique_ptr<Driver> display, Ticks ticks = Ticks::Clock);
     ~ProgramRun();
     ProgramRun(const ProgramRun&) = delete;
@@ -35,6 +40,12 @@ public:
 
     // The code the program passed to ExitProcess, once it has.
     std::optional<UINT> WaitForExit(std::chrono::milliseconds timeout = kPatience) const;
+
+    // The thread that runs the entry, the program's window thread.
+    HANDLE WindowThread() const { return windowThread_; }
+
+private:
+    HANDLE windowThread_ = nullptr;
 };
 
 // The first window of the class, once there is one.

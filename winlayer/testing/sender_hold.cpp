@@ -1,0 +1,88 @@
+#include "testing/sender_hold.h"
+
+#include "kernel32/threads.h"
+#include "user32/desktop.h"
+
+namespace winlayer::testing {
+namespace {
+
+// The one hold there can be; guarded by the layer lock.
+struct Hold {
+    HWND window = nullptr;
+    UINT message = 0;
+    WNDPROC procedure = nullptr;  // the window's own
+    std::chrono::milliseconds patience{0};
+    bool armed = false;
+    bool holding = false;
+    bool released = false;
+    bool senderWaited = false;
+};
+
+Hold& TheHold()
+{
+    // Never destroyed: a window thread may still be in HoldingProcedure at exit.
+    static Hold& hold = *new Hold;
+    return hold;
+}
+
+LRESULT CALLBACK HoldingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    WNDPROC procedure = nullptr;
+    {
+        auto lock = LockLayer();
+        Hold& hold = TheHold();
+        procedure = hold.procedure;
+        if (hold.armed && window == hold.window && message == hold.message) {
+            hold.armed = false;
+            hold.holding = true;
+            NotifyObservers(lock);
+            // A sender queues its message here and wakes this thread.
+            ThreadRecord& self = CurrentThread(lock);
+            hold.senderWaited = WaitInterruptiblyFor(lock, hold.patience, [&self] { return !self.sent.empty(); });
+            hold.released = true;
+            NotifyObservers(lock);
+        }
+    }
+    return procedure(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+HoldUntilSenderWaits::HoldUntilSenderWaits(HWND window, UINT message, std::chrono::milliseconds patience)
+    : window_(window)
+{
+    auto lock = LockLayer();
+    Window* record = FindWindowRecord(lock, window);
+    if (record == nullptr || record->procedure == HoldingProcedure) {
+        return;
+    }
+    TheHold() = Hold{window, message, record->procedure, patience, true, false, false, false};
+    record->procedure = HoldingProcedure;
+    installed_ = true;
+}
+
+HoldUntilSenderWaits::~HoldUntilSenderWaits()
+{
+    if (!installed_) {
+        return;
+    }
+    auto lock = LockLayer();
+    TheHold().armed = false;
+    if (Window* record = FindWindowRecord(lock, window_); record != nullptr && record->procedure == HoldingProcedure) {
+        record->procedure = TheHold().procedure;
+    }
+}
+
+bool HoldUntilSenderWaits::WaitUntilHolding(std::chrono::milliseconds timeout) const
+{
+    auto lock = LockLayer();
+    return installed_ && WaitAsObserver(lock, timeout, [] { return TheHold().holding; });
+}
+
+bool HoldUntilSenderWaits::SenderWaited() const
+{
+    auto lock = LockLayer();
+    return installed_ && TheHold().released && TheHold().senderWaited;
+}
+
+}  // namespace winlayer::testing
