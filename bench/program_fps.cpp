@@ -1,12 +1,17 @@
-// The whole program's frame rate, as its caption reports it, on the headless display: at the
-// optimal size and at a large client area.
+// The whole program's frame rate, as its caption reports it, on the headless display: a table
+// of the rates the caption showed over several updates at the optimal size (256 x 200) and at
+// 1920 x 1080 (on a screen large enough to show all of it), and minimised for comparison.
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "drivers/headless/headless_driver.h"
 #include "testing/testing.h"
 
 namespace {
@@ -14,31 +19,83 @@ namespace {
 using namespace std::chrono_literals;
 namespace testing = winlayer::testing;
 
-// The caption after a few updates at the current size.
-std::string SettledCaption(HWND window)
+constexpr int kUpdates = 6;
+
+// The rate in a caption "Plasma WxH  N FPS", or -1 when it shows none yet.
+int RateOf(const std::string& caption)
 {
-    std::this_thread::sleep_for(2600ms);
-    return testing::Shown(window)->title;
+    const auto end = caption.rfind(" FPS");
+    const auto start = caption.rfind(' ', end == std::string::npos ? 0 : end - 1);
+    if (end == std::string::npos || start == std::string::npos || start + 1 >= end) {
+        return -1;
+    }
+    return std::stoi(caption.substr(start + 1, end - start - 1));
+}
+
+struct Row {
+    const char* size;
+    std::vector<int> rates;
+    std::string lastCaption;
+};
+
+// The rates of the next kUpdates caption updates, once the first after the change has passed.
+Row Measure(const char* size, HWND window)
+{
+    Row row{size, {}, {}};
+    std::string previous = testing::Shown(window)->title;
+    // The update under way may still count frames of the size before.
+    std::this_thread::sleep_for(1100ms);
+    previous = testing::Shown(window)->title;
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (static_cast<int>(row.rates.size()) < kUpdates && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(20ms);
+        const std::string caption = testing::Shown(window)->title;
+        if (caption != previous && RateOf(caption) >= 0) {
+            row.rates.push_back(RateOf(caption));
+            row.lastCaption = caption;
+            previous = caption;
+        }
+    }
+    return row;
+}
+
+void PrintTable(const std::vector<Row>& rows)
+{
+    std::printf("Frames per second as the caption reports them, headless (%d updates a size)\n", kUpdates);
+    std::printf("%-14s %10s %10s %10s   %s\n", "client size", "lowest", "median", "highest", "last caption");
+    for (const Row& row : rows) {
+        std::vector<int> rates = row.rates;
+        std::sort(rates.begin(), rates.end());
+        if (rates.empty()) {
+            std::printf("%-14s %10s %10s %10s   %s\n", row.size, "-", "-", "-", "(no update)");
+            continue;
+        }
+        std::printf("%-14s %10d %10d %10d   %s\n", row.size, rates.front(), rates[rates.size() / 2], rates.back(),
+                    row.lastCaption.c_str());
+    }
 }
 
 }  // namespace
 
 int main()
 {
-    testing::ProgramRun run(WinMain);
+    // Room for a 1920 x 1080 client area with its frame, caption and menu bar at (30, 30).
+    testing::ProgramRun run(WinMain, std::make_unique<winlayer::HeadlessDriver>(SIZE{2560, 1600}));
     HWND window = testing::WaitForWindow("ZorvaClass");
     if (window == nullptr) {
         std::fprintf(stderr, "the program's window did not appear\n");
         return 1;
     }
-    std::printf("optimal size:   %s\n", SettledCaption(window).c_str());
+    std::vector<Row> rows;
+    rows.push_back(Measure("256 x 200", window));
 
     const int frame = 2 * GetSystemMetrics(SM_CXFRAME);
     const int nonClient = 2 * GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYMENU);
-    testing::DragFrameTo(window, 1600 + frame, 1000 + nonClient);
-    std::printf("large client:   %s\n", SettledCaption(window).c_str());
+    testing::DragFrameTo(window, 1920 + frame, 1080 + nonClient);
+    rows.push_back(Measure("1920 x 1080", window));
 
     testing::Minimize(window);
-    std::printf("minimised:      %s\n", SettledCaption(window).c_str());
+    rows.push_back(Measure("minimised", window));
+    PrintTable(rows);
     return 0;
 }

@@ -1,0 +1,65 @@
+#include "process_figures.h"
+
+#include <malloc.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizers' allocator interface (sanitizer/allocator_interface.h, which GCC does not
+// install); their run time defines it.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#define PLASMA_SANITIZER_ALLOCATOR 1
+#endif
+
+namespace plasma_stress {
+
+int OsThreadCount()
+{
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        ++count;
+    }
+    return count;
+}
+
+void SettleRuntimeThreads()
+{
+    std::thread([] {}).join();
+}
+
+std::size_t ResidentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    std::size_t total = 0;
+    std::size_t resident = 0;
+    statm >> total >> resident;
+    return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+std::size_t HeapInUse()
+{
+#ifdef PLASMA_SANITIZER_ALLOCATOR
+    // The sanitizers' allocator replaces malloc; its own figure leaves out the quarantine.
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
+}
+
+std::uint32_t TestSeed(const char* name, std::uint32_t fallback)
+{
+    std::uint32_t seed = fallback;
+    if (const char* given = std::getenv(name)) {
+        seed = static_cast<std::uint32_t>(std::strtoul(given, nullptr, 0));
+    }
+    std::printf("random seed %u (set %s=%u to replay)\n", seed, name, seed);
+    return seed;
+}
+
+}  // namespace plasma_stress

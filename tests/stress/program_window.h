@@ -1,0 +1,30 @@
+// The program's window as the stress tests see it.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "testing/testing.h"
+
+namespace plasma_stress {
+
+// The window class start-up registers.
+inline constexpr const char* kClassName = "ZorvaClass";
+
+// What the screen shows as the window's caption.
+inline std::string Caption(HWND window)
+{
+    const auto shown = winlayer::testing::Shown(window);
+    return shown ? shown->title : std::string("<no window>");
+}
+
+// The outer size whose client area is clientWidth x clientHeight, by the system's metrics.
+inline SIZE OuterSizeFor(int clientWidth, int clientHeight)
+{
+    return SIZE{clientWidth + 2 * GetSystemMetrics(SM_CXFRAME),
+                clientHeight + 2 * GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) +
+                    GetSystemMetrics(SM_CYMENU)};
+}
+
+}  // namespace plasma_stress
