@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "drivers/shown_text.h"
 #include "drivers/terminal/cell_writer.h"
 #include "drivers/terminal/frame_composer.h"
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "drivers/shown_text.h"
 #include "drivers/terminal/cell_writer.h"
 #include "drivers/terminal/frame_composer.h"
 #include "drivers/terminal/text_menu.h"

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "drivers/shown_text.h"
 #include "drivers/x11/key_mapping.h"
 #include "drivers/x11/title_text.h"
 

@@ -15,7 +15,4 @@ namespace winlayer {
 // assumed off, as the driver sets it.
 void AppendChangedCells(const CellGrid& now, const CellGrid& before, std::string& out);
 
-// `code` in UTF-8.
-void AppendUtf8(std::string& out, char32_t code);
-
 }  // namespace winlayer

@@ -2,25 +2,14 @@
 
 #include <algorithm>
 
+#include "drivers/shown_text.h"
+
 namespace winlayer {
 namespace {
 
 constexpr int kCheckColumns = 3;  // " ✓ " before a pop-up item's label
 constexpr int kShortcutGap = 2;
 constexpr int kRightPadding = 2;
-
-// "E&xit" shows as "Exit"; "&&" shows one '&'.
-std::string WithoutMnemonics(const std::string& text)
-{
-    std::string shown;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '&' && i + 1 < text.size()) {
-            ++i;
-        }
-        shown += text[i];
-    }
-    return shown;
-}
 
 std::vector<TextMenuItem> ItemsOf(const Menu& menu)
 {

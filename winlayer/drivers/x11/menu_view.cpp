@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "drivers/shown_text.h"
 #include "user32/metrics.h"
 
 namespace winlayer {
@@ -17,19 +18,6 @@ constexpr int kPopupItemHeight = 18;
 constexpr int kPopupSeparatorHeight = 8;
 constexpr int kPopupRightPadding = 16;
 constexpr int kShortcutGap = 24;
-
-// "E&xit" shows as "Exit"; "&&" shows one '&'.
-std::string WithoutMnemonics(const std::string& text)
-{
-    std::string shown;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '&' && i + 1 < text.size()) {
-            ++i;
-        }
-        shown += text[i];
-    }
-    return shown;
-}
 
 }  // namespace
 

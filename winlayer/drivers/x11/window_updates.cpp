@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "drivers/shown_text.h"
 #include "drivers/x11/driver_state.h"
 #include "drivers/x11/title_text.h"
 
