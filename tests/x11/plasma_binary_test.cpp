@@ -253,7 +253,7 @@ TEST_F(PlasmaOnX11, IconifyingLeavesTheSizeOutOfTheTitleAndRestoringBringsItBack
 }
 
 // Every way of closing the window ends the program with exit code 0.
-enum class Closing { EscapeKey, ExitMenuItem, WindowManagerClose, AltF4 };
+enum class Closing { EscapeKey, ExitMenuItem, ExitWhilePopupOpen, WindowManagerClose, AltF4 };
 
 class PlasmaClosing : public PlasmaOnX11, public ::testing::WithParamInterface<Closing> {};
 
@@ -263,6 +263,10 @@ TEST_P(PlasmaClosing, EndsTheProcessWithExitCodeZero)
     switch (GetParam()) {
     case Closing::EscapeKey: observer_.TypeKey(window_, XK_Escape); break;
     case Closing::ExitMenuItem: ClickBarLabel(1); break;
+    case Closing::ExitWhilePopupOpen:
+        ASSERT_NE(OpenOptions().first, 0u) << "no pop-up opened";
+        ClickBarLabel(1);
+        break;
     case Closing::WindowManagerClose: observer_.SendDeleteWindow(window_); break;
     case Closing::AltF4: observer_.TypeKey(window_, XK_F4, true); break;
     }
@@ -278,12 +282,13 @@ TEST_P(PlasmaClosing, EndsTheProcessWithExitCodeZero)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, PlasmaClosing,
-                         ::testing::Values(Closing::EscapeKey, Closing::ExitMenuItem, Closing::WindowManagerClose,
-                                           Closing::AltF4),
+                         ::testing::Values(Closing::EscapeKey, Closing::ExitMenuItem, Closing::ExitWhilePopupOpen,
+                                           Closing::WindowManagerClose, Closing::AltF4),
                          [](const ::testing::TestParamInfo<Closing>& info) {
                              switch (info.param) {
                              case Closing::EscapeKey: return "EscapeKey";
                              case Closing::ExitMenuItem: return "ExitMenuItem";
+                             case Closing::ExitWhilePopupOpen: return "ExitWhilePopupOpen";
                              case Closing::WindowManagerClose: return "WindowManagerClose";
                              case Closing::AltF4: return "AltF4";
                              }

@@ -37,8 +37,9 @@ void X11Driver::State::HandleButton(const XButtonEvent& button, bool press, std:
         if (inside) {
             return;
         }
-        // A press outside closes the pop-up and chooses nothing; on another pop-up entry of
-        // the bar it opens that one instead.
+        // A press outside closes the pop-up. On another pop-up entry of the bar it opens that
+        // one instead; on a bar entry that is a command it chooses it, as Win32's menu loop
+        // does; elsewhere it chooses nothing.
         const int previous = popup.entry;
         const HWND handle = popup.owner;
         ClosePopup();
@@ -48,8 +49,13 @@ void X11Driver::State::HandleButton(const XButtonEvent& button, bool press, std:
         if (XTranslateCoordinates(display.get(), root, owner->xid, button.x_root, button.y_root, &x, &y, &child) &&
             y >= 0 && y < owner->Strip()) {
             const int entry = EntryAt(owner->bar, x, y);
-            if (entry >= 0 && entry != previous && owner->bar[entry].opensPopup && Selectable(owner->bar[entry])) {
-                OpenPopup(handle, *owner, entry);
+            if (entry >= 0 && entry != previous && Selectable(owner->bar[entry])) {
+                if (owner->bar[entry].opensPopup) {
+                    OpenPopup(handle, *owner, entry);
+                } else {
+                    reports.push_back(
+                        UserReport{UserReport::Kind::MenuItem, handle, static_cast<int>(owner->bar[entry].id)});
+                }
             }
         }
         return;
