@@ -12,7 +12,9 @@ run_suite() {
     echo "== $dir"
     bash scripts/build.sh "$dir" "$@"
     ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" -E '^x11\.'
-    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$dir" --output-on-failure -R '^x11\.'
+    # -noreset: the server would otherwise reset whenever its last client leaves, between two
+    # tests, and refuse the next test's connection while it does.
+    xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --test-dir "$dir" --output-on-failure -R '^x11\.'
 }
 
 echo "== build-windows"
