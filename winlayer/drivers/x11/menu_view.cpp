@@ -108,7 +108,8 @@ SIZE MenuPainter::LayOutPopup(std::vector<MenuEntry>& items) const
         shortcutWidth = std::max(shortcutWidth, TextWidth(item.shortcut));
     }
     const int width =
-        2 + kPopupCheckColumn + labelWidth + (shortcutWidth > 0 ? kShortcutGap + shortcutWidth : 0) + kPopupRightPadding;
+        2 + kPopupCheckColumn + labelWidth + (shortcutWidth > 0 ? kShortcutGap + shortcutWidth : 0) +
+        kPopupRightPadding;
     int y = 2;
     for (MenuEntry& item : items) {
         const int height = item.separator ? kPopupSeparatorHeight : kPopupItemHeight;

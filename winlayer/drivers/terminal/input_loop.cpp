@@ -1,0 +1,185 @@
+// The input thread: waits on the terminal's input, the signals and the wake event, turns keys,
+// clicks and signals into reports under the mutex, and makes them to the core without it.
+#include <errno.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "drivers/terminal/terminal_state.h"
+#include "user32/input.h"
+
+namespace winlayer {
+namespace {
+
+// How long an Escape byte waits for the rest of a sequence before it counts as the key.
+constexpr std::chrono::milliseconds kEscapeWait{40};
+// Mouse button 0 is the left one.
+constexpr int kLeftButton = 0;
+
+void Send(const TerminalReport& report)
+{
+    switch (report.kind) {
+    case TerminalReport::Kind::FrameDragged: input::FrameDragged(report.window, report.first, report.second); break;
+    case TerminalReport::Kind::Close: input::CloseClicked(report.window); break;
+    case TerminalReport::Kind::MenuItem: input::MenuItemChosen(report.window, static_cast<UINT>(report.first)); break;
+    case TerminalReport::Kind::Key:
+        input::KeyPressed(report.window, static_cast<UINT>(report.first), report.withAlt);
+        break;
+    }
+}
+
+}  // namespace
+
+void TerminalDriver::State::InputLoop()
+{
+    InputDecoder decoder;
+    std::vector<InputEvent> events;
+    std::vector<TerminalReport> reports;
+    SIZE resize{};  // a size to ask the terminal for; none while 0 x 0
+    bool inputOpen = true;
+    bool lostReported = false;
+    Clock::time_point escapeDeadline{};
+    char buffer[4096];
+
+    for (;;) {
+        int timeout = -1;
+        {
+            std::lock_guard lock(mutex);
+            if (stopping) {
+                return;
+            }
+            std::optional<Clock::time_point> due;
+            if (decoder.Pending()) {
+                due = escapeDeadline;
+            }
+            for (const auto& [handle, record] : windows) {
+                if (record.answerDue && (!due || *record.answerDue < *due)) {
+                    due = record.answerDue;
+                }
+            }
+            if (due) {
+                const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*due - Clock::now());
+                timeout = static_cast<int>(std::max<std::chrono::milliseconds::rep>(wait.count(), 0));
+            }
+        }
+        pollfd fds[3] = {{inputOpen ? session->Input() : -1, POLLIN, 0},
+                         {signals->ReadEnd(), POLLIN, 0},
+                         {wake.Fd(), POLLIN, 0}};
+        poll(fds, 3, timeout);
+        wake.Drain();
+
+        const auto now = Clock::now();
+        bool lost = false;
+        if (inputOpen && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+            const ssize_t count = read(session->Input(), buffer, sizeof buffer);
+            if (count > 0) {
+                decoder.Feed(std::string_view(buffer, static_cast<std::size_t>(count)), events);
+                escapeDeadline = now + kEscapeWait;
+            } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
+                // End of input or a terminal gone: the user can no longer close the window, so
+                // the driver does.
+                inputOpen = false;
+                lost = true;
+            }
+        }
+        if (decoder.Pending() && (now >= escapeDeadline || !inputOpen)) {
+            decoder.Flush(events);
+        }
+        std::vector<int> caught;
+        if ((fds[1].revents & POLLIN) != 0) {
+            caught = signals->Take();
+        }
+
+        {
+            std::lock_guard lock(mutex);
+            if (stopping) {
+                return;
+            }
+            for (const InputEvent& event : events) {
+                HandleEventLocked(event, reports);
+            }
+            for (const int signal : caught) {
+                HandleSignalLocked(signal, reports);
+            }
+            if (lost && !lostReported) {
+                lostReported = true;
+                if (const HWND shown = ShownLocked()) {
+                    reports.push_back(TerminalReport{TerminalReport::Kind::Close, shown});
+                }
+            }
+            for (auto& [handle, record] : windows) {
+                if (const auto wanted = FitLocked(handle, record, now, reports)) {
+                    resize = *wanted;
+                }
+            }
+        }
+        events.clear();
+        if (resize.cx > 0) {
+            session->Write(ResizeRequest(resize));
+            resize = SIZE{};
+        }
+        for (const TerminalReport& report : reports) {
+            Send(report);
+        }
+        reports.clear();
+    }
+}
+
+void TerminalDriver::State::HandleSignalLocked(int signal, std::vector<TerminalReport>& reports)
+{
+    const HWND shown = ShownLocked();
+    if (signal != SIGWINCH) {
+        if (shown != nullptr) {
+            reports.push_back(TerminalReport{TerminalReport::Kind::Close, shown});
+        }
+        return;
+    }
+    const TerminalSize now = session->Size();
+    if (now == size) {
+        return;
+    }
+    size = now;
+    redrawAll = true;
+    ContentChangedLocked();
+    if (TerminalWindowRecord* record = Find(shown)) {
+        record->answerDue = Clock::now();
+        record->requested = SIZE{-1, -1};
+    }
+}
+
+void TerminalDriver::State::HandleEventLocked(const InputEvent& event, std::vector<TerminalReport>& reports)
+{
+    const HWND shown = ShownLocked();
+    TerminalWindowRecord* record = Find(shown);
+    if (record == nullptr) {
+        return;
+    }
+    switch (event.kind) {
+    case InputEvent::Kind::Key:
+        if (openEntry >= 0 && event.virtualKey == VK_ESCAPE) {
+            ClosePopupLocked();  // Escape closes an open menu and does nothing else
+        } else {
+            reports.push_back(TerminalReport{TerminalReport::Kind::Key, shown, static_cast<int>(event.virtualKey), 0,
+                                             event.withAlt});
+        }
+        break;
+    case InputEvent::Kind::Interrupt:
+        ClosePopupLocked();
+        reports.push_back(TerminalReport{TerminalReport::Kind::Close, shown});
+        break;
+    case InputEvent::Kind::MousePress:
+    case InputEvent::Kind::MouseRelease:
+        if (event.button == kLeftButton) {
+            HandleClickLocked(shown, *record, event, reports);
+        }
+        break;
+    }
+}
+
+}  // namespace winlayer

@@ -1,0 +1,138 @@
+// The terminal driver's state, shared by the files that make up the driver: the core's side
+// (terminal_driver.cpp), the presenter thread (presenter.cpp), the input thread (input_loop.cpp,
+// with menu clicks in menu_input.cpp) and keeping the window at the terminal's size
+// (window_fitting.cpp).
+//
+// Everything marked guarded is under `mutex`; the threads hold it only to copy across what they
+// need, never while they write to the terminal or report to the core.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "drivers/terminal/input_decoder.h"
+#include "drivers/terminal/signal_relay.h"
+#include "drivers/terminal/terminal_driver.h"
+#include "drivers/terminal/terminal_session.h"
+#include "drivers/terminal/text_menu.h"
+#include "drivers/terminal/wake_event.h"
+#include "gdi32/surface.h"
+
+namespace winlayer {
+
+using Clock = std::chrono::steady_clock;
+
+struct TerminalWindowRecord {
+    // What the core wants shown; written by the core's operations.
+    bool visible = false;
+    RECT frame{};
+    RECT client{};
+    bool placed = false;
+    bool placementToCheck = false;  // a placement or visibility the input thread has not seen
+    std::string title;
+    std::uint64_t titleVersion = 0;
+    TextMenuBar bar;
+    std::uint64_t barVersion = 0;
+    Surface incoming;
+    POINT incomingOrigin{};
+    bool frameWaiting = false;
+
+    // Keeping the window at the terminal's size; input thread only.
+    bool settled = false;        // it has had the terminal's size once
+    bool answerExpected = false;  // a report of the terminal's size is on its way to the core
+    SIZE reported{-1, -1};        // the client size last reported
+    SIZE requested{-1, -1};       // the client size last asked of the terminal
+    std::optional<Clock::time_point> answerDue;
+};
+
+// One report to the core, made after the driver's mutex is released.
+struct TerminalReport {
+    enum class Kind { FrameDragged, Close, MenuItem, Key } kind;
+    HWND window;
+    int first = 0;
+    int second = 0;
+    bool withAlt = false;
+};
+
+// The request that asks a terminal to take a size, in cells (window_fitting.cpp).
+std::string ResizeRequest(SIZE client);
+
+struct TerminalDriver::State {
+    State(std::unique_ptr<TerminalSession> taken, std::unique_ptr<SignalRelay> relay)
+        : session(std::move(taken)), signals(std::move(relay)), size(session->Size())
+    {
+    }
+
+    // The window the terminal shows: the last one created that is visible.
+    HWND ShownLocked() const
+    {
+        for (auto it = order.rbegin(); it != order.rend(); ++it) {
+            if (windows.at(*it).visible) {
+                return *it;
+            }
+        }
+        return nullptr;
+    }
+    TerminalWindowRecord* Find(HWND window)
+    {
+        auto found = windows.find(window);
+        return found == windows.end() ? nullptr : &found->second;
+    }
+    void ContentChangedLocked()
+    {
+        contentChanged = true;
+        presenterWake.notify_one();
+    }
+    void ClosePopupLocked()
+    {
+        if (openEntry >= 0) {
+            openEntry = -1;
+            popupOwner = nullptr;
+            ContentChangedLocked();
+        }
+    }
+
+    // presenter.cpp
+    void PresenterLoop();
+    // input_loop.cpp
+    void InputLoop();
+    void HandleEventLocked(const InputEvent& event, std::vector<TerminalReport>& reports);
+    void HandleSignalLocked(int signal, std::vector<TerminalReport>& reports);
+    // menu_input.cpp
+    void HandleClickLocked(HWND shown, TerminalWindowRecord& record, const InputEvent& event,
+                           std::vector<TerminalReport>& reports);
+    // window_fitting.cpp
+    // Keeps `record` at the terminal's size; returns a size to ask the terminal for, if any.
+    std::optional<SIZE> FitLocked(HWND handle, TerminalWindowRecord& record, Clock::time_point now,
+                                  std::vector<TerminalReport>& reports);
+
+    std::unique_ptr<TerminalSession> session;
+    std::unique_ptr<SignalRelay> signals;
+    WakeEvent wake;
+
+    std::mutex mutex;
+    std::condition_variable presenterWake;
+    std::map<HWND, TerminalWindowRecord> windows;  // guarded by mutex
+    std::vector<HWND> order;               // guarded: creation order
+    TerminalSize size;                     // guarded
+    int openEntry = -1;                    // guarded: the bar entry whose pop-up is open
+    HWND popupOwner = nullptr;             // guarded
+    bool contentChanged = true;            // guarded: something besides a frame to present
+    bool frameWaiting = false;             // guarded: a frame of some window came
+    bool redrawAll = true;                 // guarded: the terminal's cells are not known
+    bool stopping = false;                 // guarded
+
+    std::thread presenter;
+    std::thread input;
+};
+
+}  // namespace winlayer
