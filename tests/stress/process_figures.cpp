@@ -5,8 +5,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
+#include <string>
 #include <thread>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -20,11 +20,16 @@ namespace plasma_stress {
 
 int OsThreadCount()
 {
-    int count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
-        ++count;
+    // The kernel's own count. A listing of /proc/self/task can skip a live thread while another
+    // one exits, and so count too few.
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("Threads:")) {
+            return std::atoi(line.c_str() + sizeof "Threads:" - 1);
+        }
     }
-    return count;
+    return -1;
 }
 
 void SettleRuntimeThreads()
