@@ -26,7 +26,7 @@ void TerminalDriver::State::HandleClickLocked(HWND shown, TerminalWindowRecord& 
             }
             const TextMenuItem& item =
                 entries[static_cast<std::size_t>(openEntry)].popup[static_cast<std::size_t>(event.row - box.row)];
-            if (!item.separator && !item.opensPopup && !item.grayed && !item.disabled) {
+            if (item.Selectable() && !item.opensPopup) {
                 ClosePopupLocked();
                 reports.push_back(
                     TerminalReport{TerminalReport::Kind::MenuItem, shown, static_cast<int>(item.id)});

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "drivers/shown_text.h"
 
 namespace winlayer {
 namespace {
@@ -10,31 +9,6 @@ namespace {
 constexpr int kCheckColumns = 3;  // " ✓ " before a pop-up item's label
 constexpr int kShortcutGap = 2;
 constexpr int kRightPadding = 2;
-
-std::vector<TextMenuItem> ItemsOf(const Menu& menu)
-{
-    std::vector<TextMenuItem> items;
-    items.reserve(menu.items.size());
-    for (const MenuItem& source : menu.items) {
-        TextMenuItem item;
-        const std::size_t tab = source.text.find('\t');
-        item.label = WithoutMnemonics(source.text.substr(0, tab));
-        if (tab != std::string::npos) {
-            item.shortcut = WithoutMnemonics(source.text.substr(tab + 1));
-        }
-        item.id = source.id;
-        item.separator = (source.type & MFT_SEPARATOR) != 0;
-        item.grayed = (source.state & MF_GRAYED) != 0;
-        item.disabled = (source.state & MF_DISABLED) != 0;
-        item.checked = (source.state & MF_CHECKED) != 0;
-        if (source.popup) {
-            item.opensPopup = true;
-            item.popup = ItemsOf(*source.popup);
-        }
-        items.push_back(std::move(item));
-    }
-    return items;
-}
 
 int PopupWidth(const std::vector<TextMenuItem>& items)
 {
@@ -51,7 +25,7 @@ int PopupWidth(const std::vector<TextMenuItem>& items)
 
 TextMenuBar LayOutMenuBar(const Menu& menu)
 {
-    TextMenuBar bar{ItemsOf(menu)};
+    TextMenuBar bar{ShownMenuOf<CellSpan>(menu)};
     int column = 0;
     for (TextMenuItem& entry : bar.entries) {
         entry.column = column;

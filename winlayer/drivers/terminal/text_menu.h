@@ -1,5 +1,5 @@
-// The menu bar and its pop-ups as a terminal shows them: a copy of the core's menu taken when
-// it changes, laid out in character cells. Pure: no terminal involved.
+// The menu bar and its pop-ups as a terminal shows them: the shown menu laid out in character
+// cells. Pure: no terminal involved.
 #pragma once
 
 #include <windows.h>
@@ -7,23 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "drivers/shown_menu.h"
 #include "user32/menu.h"
 
 namespace winlayer {
 
-struct TextMenuItem {
-    std::string label;     // ANSI, without the '&' mnemonic markers
-    std::string shortcut;  // the text after a tab, shown right-aligned in a pop-up
-    UINT id = 0;
-    bool separator = false;
-    bool grayed = false;    // drawn dimmed, not selectable
-    bool disabled = false;  // not selectable, drawn normally unless grayed too
-    bool checked = false;
-    bool opensPopup = false;
-    std::vector<TextMenuItem> popup;
+struct CellSpan {
     int column = 0;  // a bar entry's first cell on the menu bar row
     int width = 0;   // and how many cells it takes there, padding included
 };
+using TextMenuItem = ShownMenuItem<CellSpan>;
 
 struct TextMenuBar {
     std::vector<TextMenuItem> entries;

@@ -26,7 +26,7 @@ void X11Driver::State::HandleButton(const XButtonEvent& button, bool press, std:
             }
             const std::vector<MenuEntry>& items = owner->bar[static_cast<std::size_t>(popup.entry)].popup;
             const int chosen = EntryAt(items, button.x, button.y);
-            if (chosen >= 0 && Selectable(items[chosen]) && !items[chosen].opensPopup) {
+            if (chosen >= 0 && items[chosen].Selectable() && !items[chosen].opensPopup) {
                 const HWND handle = popup.owner;
                 const UINT id = items[chosen].id;
                 ClosePopup();
@@ -49,7 +49,7 @@ void X11Driver::State::HandleButton(const XButtonEvent& button, bool press, std:
         if (XTranslateCoordinates(display.get(), root, owner->xid, button.x_root, button.y_root, &x, &y, &child) &&
             y >= 0 && y < owner->Strip()) {
             const int entry = EntryAt(owner->bar, x, y);
-            if (entry >= 0 && entry != previous && Selectable(owner->bar[entry])) {
+            if (entry >= 0 && entry != previous && owner->bar[entry].Selectable()) {
                 if (owner->bar[entry].opensPopup) {
                     OpenPopup(handle, *owner, entry);
                 } else {
@@ -69,7 +69,7 @@ void X11Driver::State::HandleButton(const XButtonEvent& button, bool press, std:
         return;
     }
     const int entry = EntryAt(window->bar, button.x, button.y);
-    if (entry < 0 || !Selectable(window->bar[entry])) {
+    if (entry < 0 || !window->bar[entry].Selectable()) {
         return;
     }
     if (window->bar[entry].opensPopup) {

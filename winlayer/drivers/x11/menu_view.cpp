@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "drivers/shown_text.h"
 #include "user32/metrics.h"
 
 namespace winlayer {
@@ -20,33 +19,6 @@ constexpr int kPopupRightPadding = 16;
 constexpr int kShortcutGap = 24;
 
 }  // namespace
-
-std::vector<MenuEntry> ViewOfMenu(const Menu& menu)
-{
-    std::vector<MenuEntry> entries;
-    entries.reserve(menu.items.size());
-    for (const MenuItem& item : menu.items) {
-        MenuEntry entry;
-        const std::size_t tab = item.text.find('\t');
-        entry.label = WithoutMnemonics(item.text.substr(0, tab));
-        if (tab != std::string::npos) {
-            entry.shortcut = WithoutMnemonics(item.text.substr(tab + 1));
-        }
-        entry.id = item.id;
-        entry.separator = (item.type & MFT_SEPARATOR) != 0;
-        entry.grayed = (item.state & MF_GRAYED) != 0;
-        entry.disabled = (item.state & MF_DISABLED) != 0;
-        entry.checked = (item.state & MF_CHECKED) != 0;
-        if (item.popup) {
-            entry.opensPopup = true;
-            entry.popup = ViewOfMenu(*item.popup);
-        }
-        entries.push_back(std::move(entry));
-    }
-    return entries;
-}
-
-bool Selectable(const MenuEntry& entry) { return !entry.separator && !entry.grayed && !entry.disabled; }
 
 int EntryAt(const std::vector<MenuEntry>& entries, int x, int y)
 {

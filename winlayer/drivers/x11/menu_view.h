@@ -1,5 +1,5 @@
-// The menu bar and its pop-ups as the X11 driver draws them: a copy of the core's menu taken
-// when it changes, laid out in pixels, and the core X drawing of it.
+// The menu bar and its pop-ups as the X11 driver draws them: the shown menu laid out in pixels,
+// and the core X drawing of it.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -9,27 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "user32/menu.h"
+#include "drivers/shown_menu.h"
 
 namespace winlayer {
 
-struct MenuEntry {
-    std::string label;     // without the '&' mnemonic markers
-    std::string shortcut;  // the text after a tab, shown right-aligned in a pop-up
-    UINT id = 0;
-    bool separator = false;
-    bool grayed = false;    // drawn dimmed, not selectable
-    bool disabled = false;  // drawn normally, not selectable
-    bool checked = false;
-    bool opensPopup = false;
-    std::vector<MenuEntry> popup;
+struct PixelRect {
     RECT rect{};  // where it is drawn: in the bar strip, or in its pop-up window
 };
-
-std::vector<MenuEntry> ViewOfMenu(const Menu& menu);
-
-// Whether a click on the entry chooses it (or, for a bar entry, opens its pop-up).
-bool Selectable(const MenuEntry& entry);
+using MenuEntry = ShownMenuItem<PixelRect>;
 
 // The width of the column at the left of a pop-up item, before its label: where its check
 // mark goes.

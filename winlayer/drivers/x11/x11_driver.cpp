@@ -138,7 +138,7 @@ void X11Driver::TitleChanged(HWND window, const std::string& title)
 
 void X11Driver::MenuBarChanged(HWND window, const Menu& bar)
 {
-    std::vector<MenuEntry> view = ViewOfMenu(bar);
+    std::vector<MenuEntry> view = ShownMenuOf<PixelRect>(bar);
     state_->painter->LayOutBar(view);  // font metrics only: no request to the server
     std::lock_guard lock(state_->mutex);
     if (WindowRequests* wanted = state_->FindRequestsLocked(window)) {
