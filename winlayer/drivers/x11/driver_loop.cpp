@@ -80,34 +80,35 @@ void X11Driver::State::TakeRequestsLocked(Clock::time_point now)
 
     for (auto& [handle, wanted] : requests) {
         XWindow& window = windows[handle];
-        // Each change is copied once and left for ApplyRequests to carry out.
-        if (wanted.shownChanged) {
-            wanted.shownChanged = false;
-            window.visible = wanted.visible;
-            window.minimized = wanted.minimized;
-            window.shownChanged = true;
+        // Each changed part is copied once and left for ApplyRequests to carry out; only the
+        // changed ones, so that a new title does not copy the menu bar along.
+        const WindowLook& from = wanted.look;
+        WindowLook& look = window.look;
+        LookChanges& changed = wanted.changed;
+        if (changed.shown) {
+            look.visible = from.visible;
+            look.minimized = from.minimized;
+            window.toApply.shown = true;
         }
-        if (wanted.placementChanged) {
-            wanted.placementChanged = false;
-            window.frame = wanted.frame;
-            window.client = wanted.client;
-            window.placed = wanted.placed;
-            window.placementChanged = true;
+        if (changed.placement) {
+            look.frame = from.frame;
+            look.client = from.client;
+            look.placed = from.placed;
+            window.toApply.placement = true;
         }
-        if (wanted.titleChanged) {
-            wanted.titleChanged = false;
-            window.title = wanted.title;
-            window.titleChanged = true;
+        if (changed.title) {
+            look.title = from.title;
+            window.toApply.title = true;
         }
-        if (wanted.barChanged) {
-            wanted.barChanged = false;
-            window.bar = wanted.bar;
-            window.barChanged = true;
-            if (window.hasMenu != wanted.hasMenu) {
-                window.hasMenu = wanted.hasMenu;
-                window.placementChanged = true;  // the strip above the client area
+        if (changed.bar) {
+            look.bar = from.bar;
+            window.toApply.bar = true;
+            if (look.hasMenu != from.hasMenu) {
+                look.hasMenu = from.hasMenu;
+                window.toApply.placement = true;  // the strip above the client area
             }
         }
+        changed = LookChanges{};
         const bool presenterFree = !window.presenter || window.presenter->Ready(now);
         if (wanted.hasFrameWaiting && !window.frameToShow && presenterFree && now >= window.nextPresent) {
             std::swap(wanted.frameWaiting, window.frameShown);

@@ -12,7 +12,7 @@ void X11Driver::State::HandleButton(const XButtonEvent& button, bool press, std:
     if (popup.xid != 0) {
         // The pop-up holds the pointer grab, so every click comes here, in its coordinates.
         XWindow* owner = Find(popup.owner);
-        if (owner == nullptr || popup.entry >= static_cast<int>(owner->bar.size())) {
+        if (owner == nullptr || popup.entry >= static_cast<int>(owner->look.bar.size())) {
             ClosePopup();
             return;
         }
@@ -24,7 +24,7 @@ void X11Driver::State::HandleButton(const XButtonEvent& button, bool press, std:
             if (!inside) {
                 return;
             }
-            const std::vector<MenuEntry>& items = owner->bar[static_cast<std::size_t>(popup.entry)].popup;
+            const std::vector<MenuEntry>& items = owner->look.bar[static_cast<std::size_t>(popup.entry)].popup;
             const int chosen = EntryAt(items, button.x, button.y);
             if (chosen >= 0 && items[chosen].Selectable() && !items[chosen].opensPopup) {
                 const HWND handle = popup.owner;
@@ -48,13 +48,13 @@ void X11Driver::State::HandleButton(const XButtonEvent& button, bool press, std:
         Window child = 0;
         if (XTranslateCoordinates(display.get(), root, owner->xid, button.x_root, button.y_root, &x, &y, &child) &&
             y >= 0 && y < owner->Strip()) {
-            const int entry = EntryAt(owner->bar, x, y);
-            if (entry >= 0 && entry != previous && owner->bar[entry].Selectable()) {
-                if (owner->bar[entry].opensPopup) {
+            const int entry = EntryAt(owner->look.bar, x, y);
+            if (entry >= 0 && entry != previous && owner->look.bar[entry].Selectable()) {
+                if (owner->look.bar[entry].opensPopup) {
                     OpenPopup(handle, *owner, entry);
                 } else {
                     reports.push_back(
-                        UserReport{UserReport::Kind::MenuItem, handle, static_cast<int>(owner->bar[entry].id)});
+                        UserReport{UserReport::Kind::MenuItem, handle, static_cast<int>(owner->look.bar[entry].id)});
                 }
             }
         }
@@ -68,14 +68,14 @@ void X11Driver::State::HandleButton(const XButtonEvent& button, bool press, std:
     if (window == nullptr || button.y >= window->Strip()) {
         return;
     }
-    const int entry = EntryAt(window->bar, button.x, button.y);
-    if (entry < 0 || !window->bar[entry].Selectable()) {
+    const int entry = EntryAt(window->look.bar, button.x, button.y);
+    if (entry < 0 || !window->look.bar[entry].Selectable()) {
         return;
     }
-    if (window->bar[entry].opensPopup) {
+    if (window->look.bar[entry].opensPopup) {
         OpenPopup(handle, *window, entry);
     } else {
-        reports.push_back(UserReport{UserReport::Kind::MenuItem, handle, static_cast<int>(window->bar[entry].id)});
+        reports.push_back(UserReport{UserReport::Kind::MenuItem, handle, static_cast<int>(window->look.bar[entry].id)});
     }
 }
 
@@ -91,7 +91,7 @@ void X11Driver::State::HandleKeyInPopup(UINT virtualKey)
 void X11Driver::State::OpenPopup(HWND owner, XWindow& window, int entry)
 {
     Display* d = display.get();
-    MenuEntry& opened = window.bar[static_cast<std::size_t>(entry)];
+    MenuEntry& opened = window.look.bar[static_cast<std::size_t>(entry)];
     const SIZE size = painter->LayOutPopup(opened.popup);
     int x = 0;
     int y = 0;
@@ -134,12 +134,12 @@ void X11Driver::State::RefreshPopup(HWND owner, XWindow& window)
     if (popup.xid == 0 || popup.owner != owner) {
         return;
     }
-    if (popup.entry >= static_cast<int>(window.bar.size()) ||
-        !window.bar[static_cast<std::size_t>(popup.entry)].opensPopup) {
+    if (popup.entry >= static_cast<int>(window.look.bar.size()) ||
+        !window.look.bar[static_cast<std::size_t>(popup.entry)].opensPopup) {
         ClosePopup();
         return;
     }
-    const SIZE size = painter->LayOutPopup(window.bar[static_cast<std::size_t>(popup.entry)].popup);
+    const SIZE size = painter->LayOutPopup(window.look.bar[static_cast<std::size_t>(popup.entry)].popup);
     if (size.cx != popup.size.cx || size.cy != popup.size.cy) {
         popup.size = size;
         XResizeWindow(display.get(), popup.xid, static_cast<unsigned>(size.cx), static_cast<unsigned>(size.cy));
@@ -149,20 +149,20 @@ void X11Driver::State::RefreshPopup(HWND owner, XWindow& window)
 
 void X11Driver::State::DrawBar(HWND handle, const XWindow& window)
 {
-    if (!window.hasMenu || !window.mapped || window.xid == 0) {
+    if (!window.look.hasMenu || !window.mapped || window.xid == 0) {
         return;
     }
     const bool open = popup.xid != 0 && popup.owner == handle;
-    painter->DrawBar(window.xid, window.geometry.width, window.bar, open ? popup.entry : -1);
+    painter->DrawBar(window.xid, window.geometry.width, window.look.bar, open ? popup.entry : -1);
 }
 
 void X11Driver::State::DrawPopup()
 {
     XWindow* owner = Find(popup.owner);
-    if (popup.xid == 0 || owner == nullptr || popup.entry >= static_cast<int>(owner->bar.size())) {
+    if (popup.xid == 0 || owner == nullptr || popup.entry >= static_cast<int>(owner->look.bar.size())) {
         return;
     }
-    painter->DrawPopup(popup.xid, popup.size, owner->bar[static_cast<std::size_t>(popup.entry)].popup);
+    painter->DrawPopup(popup.xid, popup.size, owner->look.bar[static_cast<std::size_t>(popup.entry)].popup);
 }
 
 }  // namespace winlayer

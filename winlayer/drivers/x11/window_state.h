@@ -19,20 +19,30 @@
 
 namespace winlayer {
 
-// What the core wants shown. Each `...Changed` flag says the driver thread has yet to take it.
-struct WindowRequests {
+// How the core wants a window shown.
+struct WindowLook {
     bool visible = false;
     bool minimized = false;
-    bool shownChanged = false;
     RECT frame{};
     RECT client{};
     bool placed = false;
-    bool placementChanged = false;
     std::string title;
-    bool titleChanged = false;
-    std::vector<MenuEntry> bar;  // laid out; also what MenuBarEntryRect answers from
+    std::vector<MenuEntry> bar;  // laid out
     bool hasMenu = false;
-    bool barChanged = false;
+};
+
+// The parts of a look that have changed and are yet to be passed on.
+struct LookChanges {
+    bool shown = false;      // visible, minimized
+    bool placement = false;  // frame, client, placed
+    bool title = false;
+    bool bar = false;        // bar, hasMenu
+};
+
+// What the core wants shown.
+struct WindowRequests {
+    WindowLook look;      // its bar is also what MenuBarEntryRect answers from
+    LookChanges changed;  // what the driver thread has yet to take
     // The newest frame. The driver thread swaps it out, so the storage of the one before is
     // reused while the size stays the same.
     Surface frameWaiting;
@@ -50,19 +60,8 @@ struct Geometry {
 
 // The X window of a Win32 window, and what the driver thread has taken of the requests.
 struct XWindow {
-    // Taken from WindowRequests; the flags say what is still to be done on the X side.
-    bool visible = false;
-    bool minimized = false;
-    bool shownChanged = false;
-    RECT frame{};
-    RECT client{};
-    bool placed = false;
-    bool placementChanged = false;
-    std::string title;
-    bool titleChanged = false;
-    std::vector<MenuEntry> bar;
-    bool hasMenu = false;
-    bool barChanged = false;
+    WindowLook look;      // taken from WindowRequests
+    LookChanges toApply;  // what is still to be done on the X side
 
     Window xid = 0;
     bool mapped = false;
@@ -81,7 +80,7 @@ struct XWindow {
     std::unique_ptr<FramePresenter> presenter;
 
     // The height of the menu bar strip above the client area.
-    int Strip() const { return hasMenu ? kMenuBarHeight : 0; }
+    int Strip() const { return look.hasMenu ? kMenuBarHeight : 0; }
 };
 
 }  // namespace winlayer

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "drivers/shown_text.h"
 #include "drivers/x11/driver_state.h"
@@ -22,20 +23,17 @@ void X11Driver::State::ApplyRequests()
         if (window.xid == 0) {
             CreateXWindow(window);
         }
-        if (window.placementChanged) {
-            window.placementChanged = false;
+        const LookChanges toApply = std::exchange(window.toApply, LookChanges{});
+        if (toApply.placement) {
             ApplyPlacement(window);
         }
-        if (window.titleChanged) {
-            window.titleChanged = false;
+        if (toApply.title) {
             ApplyTitle(window);
         }
-        if (window.shownChanged) {
-            window.shownChanged = false;
+        if (toApply.shown) {
             ApplyVisibility(window);
         }
-        if (window.barChanged) {
-            window.barChanged = false;
+        if (toApply.bar) {
             DrawBar(handle, window);
             RefreshPopup(handle, window);
         }
@@ -78,12 +76,12 @@ void X11Driver::State::DestroyXWindow(HWND handle, XWindow& window)
 void X11Driver::State::ApplyPlacement(XWindow& window)
 {
     // A minimized window's place is the icon's, which the window manager shows.
-    if (!window.placed || window.frame.left == kMinimizedPosition) {
+    if (!window.look.placed || window.look.frame.left == kMinimizedPosition) {
         return;
     }
     // The X window is the client area with the menu bar strip on top; the window manager
     // adds frame and caption.
-    const RECT& c = window.client;
+    const RECT& c = window.look.client;
     const Geometry wanted{static_cast<int>(c.left), static_cast<int>(c.top) - window.Strip(),
                           std::max(1, static_cast<int>(c.right - c.left)),
                           std::max(1, static_cast<int>(c.bottom - c.top) + window.Strip())};
@@ -108,10 +106,10 @@ void X11Driver::State::ApplyTitle(XWindow& window)
 {
     // Both properties, each in its own encoding: window managers read one or the other.
     Display* d = display.get();
-    const std::string latin1 = AnsiToLatin1(window.title);
+    const std::string latin1 = AnsiToLatin1(window.look.title);
     XChangeProperty(d, window.xid, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(latin1.data()), static_cast<int>(latin1.size()));
-    const std::string utf8 = AnsiToUtf8(window.title);
+    const std::string utf8 = AnsiToUtf8(window.look.title);
     XChangeProperty(d, window.xid, atoms.netWmName, atoms.utf8String, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
 }
@@ -121,7 +119,7 @@ void X11Driver::State::ApplyVisibility(XWindow& window)
     // Called only when the core changed something: the X side may be ahead of the core
     // (iconified by the window manager, the report on its way) and must not be put back.
     Display* d = display.get();
-    if (!window.visible) {
+    if (!window.look.visible) {
         if (window.mapped) {
             window.mapped = false;
             window.iconic = false;
@@ -134,10 +132,10 @@ void X11Driver::State::ApplyVisibility(XWindow& window)
         window.mapped = true;
         XMapWindow(d, window.xid);
     }
-    if (window.minimized && !window.iconic) {
+    if (window.look.minimized && !window.iconic) {
         window.iconic = true;
         XIconifyWindow(d, window.xid, screen);
-    } else if (!window.minimized && window.iconic) {
+    } else if (!window.look.minimized && window.iconic) {
         window.iconic = false;
         XMapRaised(d, window.xid);
     }

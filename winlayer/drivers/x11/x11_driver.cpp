@@ -107,9 +107,9 @@ void X11Driver::WindowShown(HWND window, bool visible, bool minimized)
 {
     std::lock_guard lock(state_->mutex);
     if (WindowRequests* wanted = state_->FindRequestsLocked(window)) {
-        wanted->visible = visible;
-        wanted->minimized = minimized;
-        wanted->shownChanged = true;
+        wanted->look.visible = visible;
+        wanted->look.minimized = minimized;
+        wanted->changed.shown = true;
         state_->WakeLocked();
     }
 }
@@ -118,10 +118,10 @@ void X11Driver::WindowPlaced(HWND window, const RECT& frame, const RECT& client)
 {
     std::lock_guard lock(state_->mutex);
     if (WindowRequests* wanted = state_->FindRequestsLocked(window)) {
-        wanted->frame = frame;
-        wanted->client = client;
-        wanted->placed = true;
-        wanted->placementChanged = true;
+        wanted->look.frame = frame;
+        wanted->look.client = client;
+        wanted->look.placed = true;
+        wanted->changed.placement = true;
         state_->WakeLocked();
     }
 }
@@ -130,8 +130,8 @@ void X11Driver::TitleChanged(HWND window, const std::string& title)
 {
     std::lock_guard lock(state_->mutex);
     if (WindowRequests* wanted = state_->FindRequestsLocked(window)) {
-        wanted->title = title;
-        wanted->titleChanged = true;
+        wanted->look.title = title;
+        wanted->changed.title = true;
         state_->WakeLocked();
     }
 }
@@ -142,9 +142,9 @@ void X11Driver::MenuBarChanged(HWND window, const Menu& bar)
     state_->painter->LayOutBar(view);  // font metrics only: no request to the server
     std::lock_guard lock(state_->mutex);
     if (WindowRequests* wanted = state_->FindRequestsLocked(window)) {
-        wanted->bar = std::move(view);
-        wanted->hasMenu = true;
-        wanted->barChanged = true;
+        wanted->look.bar = std::move(view);
+        wanted->look.hasMenu = true;
+        wanted->changed.bar = true;
         state_->WakeLocked();
     }
 }
@@ -180,20 +180,20 @@ std::optional<RECT> X11Driver::MenuBarEntryRect(HWND window, int position) const
 {
     std::lock_guard lock(state_->mutex);
     const WindowRequests* wanted = state_->FindRequestsLocked(window);
-    if (wanted == nullptr || position < 0 || position >= static_cast<int>(wanted->bar.size())) {
+    if (wanted == nullptr || position < 0 || position >= static_cast<int>(wanted->look.bar.size())) {
         return std::nullopt;
     }
-    return wanted->bar[static_cast<std::size_t>(position)].rect;
+    return wanted->look.bar[static_cast<std::size_t>(position)].rect;
 }
 
 std::optional<RECT> X11Driver::PopupEntryRect(HWND window, int barPosition, int position) const
 {
     std::lock_guard lock(state_->mutex);
     const WindowRequests* wanted = state_->FindRequestsLocked(window);
-    if (wanted == nullptr || barPosition < 0 || barPosition >= static_cast<int>(wanted->bar.size())) {
+    if (wanted == nullptr || barPosition < 0 || barPosition >= static_cast<int>(wanted->look.bar.size())) {
         return std::nullopt;
     }
-    const std::vector<MenuEntry>& items = wanted->bar[static_cast<std::size_t>(barPosition)].popup;
+    const std::vector<MenuEntry>& items = wanted->look.bar[static_cast<std::size_t>(barPosition)].popup;
     if (position < 0 || position >= static_cast<int>(items.size())) {
         return std::nullopt;
     }

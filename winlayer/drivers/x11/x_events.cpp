@@ -59,7 +59,7 @@ void X11Driver::State::Handle(const XEvent& event, std::vector<UserReport>& repo
     case ConfigureNotify: {
         const XConfigureEvent& configure = event.xconfigure;
         // Events from before our own last resize show a size the core has replaced since.
-        if (configure.serial < window->lastResizeSerial || !window->placed) {
+        if (configure.serial < window->lastResizeSerial || !window->look.placed) {
             break;
         }
         if (configure.width != window->geometry.width || configure.height != window->geometry.height) {
