@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds one tree: build.sh DIR [extra CMake arguments].
+# Configures and builds one tree: build.sh DIR [extra CMake arguments]. With BUILD_TARGET set,
+# builds only that target.
 set -euo pipefail
 dir=$1
 shift
@@ -8,4 +9,4 @@ if ! cmake -S "$(dirname "$0")/.." -B "$dir" -DPLASMA_WERROR=ON "$@" >"$dir/conf
     cat "$dir/configure.log"
     exit 1
 fi
-cmake --build "$dir" -j "$(nproc)"
+cmake --build "$dir" -j "$(nproc)" ${BUILD_TARGET:+--target "$BUILD_TARGET"}

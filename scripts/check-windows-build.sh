@@ -8,11 +8,7 @@ dir=build-windows
 bash scripts/build.sh "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release
 
 linux_res=build/shell/plasma_resources/plasma.res
-if [ -f build/CMakeCache.txt ]; then
-    cmake --build build --target plasma -j "$(nproc)" >/dev/null
-else
-    bash scripts/build.sh build
-fi
+BUILD_TARGET=plasma bash scripts/build.sh build >/dev/null
 echo "$dir/shell/plasma.exe:"
 i686-w64-mingw32-objdump -p "$dir/shell/plasma.exe" |
     grep -E 'file format|^Magic|^(Major|Minor)SubsystemVersion|^Subsystem|^SizeOfStack|DLL Name'

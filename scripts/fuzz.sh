@@ -9,13 +9,7 @@ seconds=${1:-60}
 dir=build-fuzz
 corpus=fuzz/corpus/res_menu
 
-mkdir -p "$dir"
-if ! CC=clang CXX=clang++ cmake -S . -B "$dir" -DPLASMA_FUZZ=ON -DPLASMA_BENCH=OFF -DPLASMA_WERROR=ON \
-        >"$dir/configure.log" 2>&1; then
-    cat "$dir/configure.log"
-    exit 1
-fi
-cmake --build "$dir" -j "$(nproc)" --target res_menu_fuzzer
+CC=clang CXX=clang++ BUILD_TARGET=res_menu_fuzzer bash scripts/build.sh "$dir" -DPLASMA_FUZZ=ON -DPLASMA_BENCH=OFF
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

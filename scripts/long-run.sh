@@ -7,5 +7,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-600}
 dir=${2:-build-long-run}
-bash scripts/build.sh "$dir" -DPLASMA_BENCH=OFF >/dev/null
+BUILD_TARGET=stress_long_run_test bash scripts/build.sh "$dir" -DPLASMA_BENCH=OFF >/dev/null
 PLASMA_LONG_RUN_SECONDS="$seconds" "$dir/tests/stress/stress_long_run_test" --gtest_filter='LongRun.*'
