@@ -58,10 +58,10 @@ void TerminalDriver::State::InputLoop()
             if (decoder.Pending()) {
                 due = escapeDeadline;
             }
-            for (const auto& [handle, record] : windows) {
-                if (record.answerDue && (!due || *record.answerDue < *due)) {
-                    due = record.answerDue;
-                }
+            // Only the shown window is fitted, so only its answer is waited for.
+            const TerminalWindowRecord* shown = Find(ShownLocked());
+            if (shown != nullptr && shown->answerDue && (!due || *shown->answerDue < *due)) {
+                due = shown->answerDue;
             }
             if (due) {
                 const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*due - Clock::now());
@@ -113,10 +113,8 @@ void TerminalDriver::State::InputLoop()
                     reports.push_back(TerminalReport{TerminalReport::Kind::Close, shown});
                 }
             }
-            for (auto& [handle, record] : windows) {
-                if (const auto wanted = FitLocked(handle, record, now, reports)) {
-                    resize = *wanted;
-                }
+            if (const auto wanted = FitShownLocked(now, reports)) {
+                resize = *wanted;
             }
         }
         events.clear();

@@ -111,9 +111,9 @@ struct TerminalDriver::State {
     void HandleClickLocked(HWND shown, TerminalWindowRecord& record, const InputEvent& event,
                            std::vector<TerminalReport>& reports);
     // window_fitting.cpp
-    // Keeps `record` at the terminal's size; returns a size to ask the terminal for, if any.
-    std::optional<SIZE> FitLocked(HWND handle, TerminalWindowRecord& record, Clock::time_point now,
-                                  std::vector<TerminalReport>& reports);
+    // Keeps the shown window at the terminal's size; returns a size to ask the terminal for,
+    // if any. Windows not shown are left as they are until they are shown.
+    std::optional<SIZE> FitShownLocked(Clock::time_point now, std::vector<TerminalReport>& reports);
 
     std::unique_ptr<TerminalSession> session;
     std::unique_ptr<SignalRelay> signals;

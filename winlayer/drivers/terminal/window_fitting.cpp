@@ -28,12 +28,14 @@ std::string ResizeRequest(SIZE client)
            "t";
 }
 
-std::optional<SIZE> TerminalDriver::State::FitLocked(HWND handle, TerminalWindowRecord& record,
-                                                     Clock::time_point now, std::vector<TerminalReport>& reports)
+std::optional<SIZE> TerminalDriver::State::FitShownLocked(Clock::time_point now, std::vector<TerminalReport>& reports)
 {
-    if (!record.visible || !record.placed || handle != ShownLocked()) {
+    const HWND handle = ShownLocked();
+    TerminalWindowRecord* shown = Find(handle);
+    if (shown == nullptr || !shown->placed) {
         return std::nullopt;
     }
+    TerminalWindowRecord& record = *shown;
     const SIZE grid = ClientSizeOfGrid(size.columns, size.rows);
     std::optional<SIZE> askTerminal;
     if (std::exchange(record.placementToCheck, false)) {
