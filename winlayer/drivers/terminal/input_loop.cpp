@@ -160,8 +160,12 @@ void TerminalDriver::State::HandleEventLocked(const InputEvent& event, std::vect
     }
     switch (event.kind) {
     case InputEvent::Kind::Key:
-        if (openEntry >= 0 && event.virtualKey == VK_ESCAPE) {
-            ClosePopupLocked();  // Escape closes an open menu and does nothing else
+        if (openEntry >= 0 && popupOwner == shown) {
+            // The open menu takes the keyboard: Escape closes it, and without keyboard
+            // navigation other keys do nothing.
+            if (event.virtualKey == VK_ESCAPE) {
+                ClosePopupLocked();
+            }
         } else {
             reports.push_back(TerminalReport{TerminalReport::Kind::Key, shown, static_cast<int>(event.virtualKey), 0,
                                              event.withAlt});

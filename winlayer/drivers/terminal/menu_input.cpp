@@ -48,7 +48,7 @@ void TerminalDriver::State::HandleClickLocked(HWND shown, TerminalWindowRecord& 
         return;
     }
     const int entry = BarEntryAt(record.bar, event.column);
-    if (entry < 0) {
+    if (entry < 0 || !entries[static_cast<std::size_t>(entry)].Selectable()) {
         return;
     }
     if (entries[static_cast<std::size_t>(entry)].opensPopup) {
