@@ -60,9 +60,9 @@ struct X11Driver::State {
     // menu_input.cpp
     void HandleButton(const XButtonEvent& button, bool press, std::vector<UserReport>& reports);
     void HandleKeyInPopup(UINT virtualKey);
-    void OpenPopup(HWND owner, XWindow& window, int entry);
+    void OpenPopup(HWND owner, const XWindow& window, int entry);
     void ClosePopup();
-    void RefreshPopup(HWND owner, XWindow& window);
+    void RefreshPopup(HWND owner, const XWindow& window);
     void DrawBar(HWND handle, const XWindow& window);
     void DrawPopup();
 

@@ -88,11 +88,11 @@ void X11Driver::State::HandleKeyInPopup(UINT virtualKey)
     }
 }
 
-void X11Driver::State::OpenPopup(HWND owner, XWindow& window, int entry)
+void X11Driver::State::OpenPopup(HWND owner, const XWindow& window, int entry)
 {
     Display* d = display.get();
-    MenuEntry& opened = window.look.bar[static_cast<std::size_t>(entry)];
-    const SIZE size = painter->LayOutPopup(opened.popup);
+    const MenuEntry& opened = window.look.bar[static_cast<std::size_t>(entry)];
+    const SIZE size = opened.popupSize;
     int x = 0;
     int y = 0;
     Window child = 0;
@@ -127,7 +127,7 @@ void X11Driver::State::ClosePopup()
     }
 }
 
-void X11Driver::State::RefreshPopup(HWND owner, XWindow& window)
+void X11Driver::State::RefreshPopup(HWND owner, const XWindow& window)
 {
     // The menu changed under the open pop-up (a check mark set, an item grayed): shown anew
     // in place, or closed when its bar entry is no longer a pop-up.
@@ -139,7 +139,7 @@ void X11Driver::State::RefreshPopup(HWND owner, XWindow& window)
         ClosePopup();
         return;
     }
-    const SIZE size = painter->LayOutPopup(window.look.bar[static_cast<std::size_t>(popup.entry)].popup);
+    const SIZE size = window.look.bar[static_cast<std::size_t>(popup.entry)].popupSize;
     if (size.cx != popup.size.cx || size.cy != popup.size.cy) {
         popup.size = size;
         XResizeWindow(display.get(), popup.xid, static_cast<unsigned>(size.cx), static_cast<unsigned>(size.cy));

@@ -66,7 +66,7 @@ void MenuPainter::LayOutBar(std::vector<MenuEntry>& bar) const
         entry.rect = RECT{x, 0, x + width, kMenuBarHeight};
         x += width;
         if (entry.opensPopup) {
-            LayOutPopup(entry.popup);
+            entry.popupSize = LayOutPopup(entry.popup);
         }
     }
 }

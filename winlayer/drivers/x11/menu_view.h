@@ -14,7 +14,8 @@
 namespace winlayer {
 
 struct PixelRect {
-    RECT rect{};  // where it is drawn: in the bar strip, or in its pop-up window
+    RECT rect{};       // where it is drawn: in the bar strip, or in its pop-up window
+    SIZE popupSize{};  // for a bar entry that opens a pop-up, the pop-up window's size
 };
 using MenuEntry = ShownMenuItem<PixelRect>;
 
@@ -34,15 +35,16 @@ public:
     MenuPainter(const MenuPainter&) = delete;
     MenuPainter& operator=(const MenuPainter&) = delete;
 
-    // Lays the bar entries out left to right in a strip of kMenuBarHeight.
+    // Lays the bar entries out left to right in a strip of kMenuBarHeight, and their pop-ups'
+    // items top to bottom.
     void LayOutBar(std::vector<MenuEntry>& bar) const;
-    // Lays a pop-up's entries out top to bottom; returns the pop-up window's size.
-    SIZE LayOutPopup(std::vector<MenuEntry>& items) const;
 
     void DrawBar(Window window, int width, const std::vector<MenuEntry>& bar, int openEntry) const;
     void DrawPopup(Window window, SIZE size, const std::vector<MenuEntry>& items) const;
 
 private:
+    // Returns the pop-up window's size.
+    SIZE LayOutPopup(std::vector<MenuEntry>& items) const;
     int TextWidth(const std::string& text) const;
     void DrawText(Window window, int x, int top, int height, const std::string& text, bool grayed) const;
 

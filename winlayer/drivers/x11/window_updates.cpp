@@ -49,7 +49,6 @@ void X11Driver::State::CreateXWindow(XWindow& window)
     attributes.event_mask = ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask;
     window.xid = XCreateWindow(d, root, 0, 0, 1, 1, 0, DefaultDepth(d, screen), InputOutput, visual,
                                CWBackPixel | CWBitGravity | CWEventMask, &attributes);
-    window.geometry = Geometry{};
     Atom protocols[] = {atoms.wmDeleteWindow};
     XSetWMProtocols(d, window.xid, protocols, 1);
     const long pid = static_cast<long>(getpid());

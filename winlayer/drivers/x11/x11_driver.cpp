@@ -38,10 +38,7 @@ X11Driver::State::~State()
     Display* d = display.get();
     ClosePopup();
     for (auto& [handle, window] : windows) {
-        window.presenter.reset();  // detaches its segment
-        if (window.xid != 0) {
-            XDestroyWindow(d, window.xid);
-        }
+        DestroyXWindow(handle, window);
     }
     painter.reset();
     XFreeGC(d, imageGc);
