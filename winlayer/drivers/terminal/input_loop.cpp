@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "drivers/terminal/terminal_state.h"
-#include "user32/input.h"
 
 namespace winlayer {
 namespace {
@@ -22,25 +21,13 @@ constexpr std::chrono::milliseconds kEscapeWait{40};
 // Mouse button 0 is the left one.
 constexpr int kLeftButton = 0;
 
-void Send(const TerminalReport& report)
-{
-    switch (report.kind) {
-    case TerminalReport::Kind::FrameDragged: input::FrameDragged(report.window, report.first, report.second); break;
-    case TerminalReport::Kind::Close: input::CloseClicked(report.window); break;
-    case TerminalReport::Kind::MenuItem: input::MenuItemChosen(report.window, static_cast<UINT>(report.first)); break;
-    case TerminalReport::Kind::Key:
-        input::KeyPressed(report.window, static_cast<UINT>(report.first), report.withAlt);
-        break;
-    }
-}
-
 }  // namespace
 
 void TerminalDriver::State::InputLoop()
 {
     InputDecoder decoder;
     std::vector<InputEvent> events;
-    std::vector<TerminalReport> reports;
+    std::vector<UserReport> reports;
     SIZE resize{};  // a size to ask the terminal for; none while 0 x 0
     bool inputOpen = true;
     bool lostReported = false;
@@ -110,7 +97,7 @@ void TerminalDriver::State::InputLoop()
             if (lost && !lostReported) {
                 lostReported = true;
                 if (const HWND shown = ShownLocked()) {
-                    reports.push_back(TerminalReport{TerminalReport::Kind::Close, shown});
+                    reports.push_back(UserReport{UserReport::Kind::Close, shown});
                 }
             }
             if (const auto wanted = FitShownLocked(now, reports)) {
@@ -122,19 +109,17 @@ void TerminalDriver::State::InputLoop()
             session->Write(ResizeRequest(resize));
             resize = SIZE{};
         }
-        for (const TerminalReport& report : reports) {
-            Send(report);
-        }
+        SendToCore(reports);
         reports.clear();
     }
 }
 
-void TerminalDriver::State::HandleSignalLocked(int signal, std::vector<TerminalReport>& reports)
+void TerminalDriver::State::HandleSignalLocked(int signal, std::vector<UserReport>& reports)
 {
     const HWND shown = ShownLocked();
     if (signal != SIGWINCH) {
         if (shown != nullptr) {
-            reports.push_back(TerminalReport{TerminalReport::Kind::Close, shown});
+            reports.push_back(UserReport{UserReport::Kind::Close, shown});
         }
         return;
     }
@@ -151,7 +136,7 @@ void TerminalDriver::State::HandleSignalLocked(int signal, std::vector<TerminalR
     }
 }
 
-void TerminalDriver::State::HandleEventLocked(const InputEvent& event, std::vector<TerminalReport>& reports)
+void TerminalDriver::State::HandleEventLocked(const InputEvent& event, std::vector<UserReport>& reports)
 {
     const HWND shown = ShownLocked();
     TerminalWindowRecord* record = Find(shown);
@@ -167,13 +152,13 @@ void TerminalDriver::State::HandleEventLocked(const InputEvent& event, std::vect
                 ClosePopupLocked();
             }
         } else {
-            reports.push_back(TerminalReport{TerminalReport::Kind::Key, shown, static_cast<int>(event.virtualKey), 0,
+            reports.push_back(UserReport{UserReport::Kind::Key, shown, static_cast<int>(event.virtualKey), 0,
                                              event.withAlt});
         }
         break;
     case InputEvent::Kind::Interrupt:
         ClosePopupLocked();
-        reports.push_back(TerminalReport{TerminalReport::Kind::Close, shown});
+        reports.push_back(UserReport{UserReport::Kind::Close, shown});
         break;
     case InputEvent::Kind::MousePress:
     case InputEvent::Kind::MouseRelease:

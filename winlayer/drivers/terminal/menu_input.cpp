@@ -8,7 +8,7 @@
 namespace winlayer {
 
 void TerminalDriver::State::HandleClickLocked(HWND shown, TerminalWindowRecord& record,
-                                              const InputEvent& event, std::vector<TerminalReport>& reports)
+                                              const InputEvent& event, std::vector<UserReport>& reports)
 {
     const bool press = event.kind == InputEvent::Kind::MousePress;
     const std::vector<TextMenuItem>& entries = record.bar.entries;
@@ -29,7 +29,7 @@ void TerminalDriver::State::HandleClickLocked(HWND shown, TerminalWindowRecord& 
             if (item.Selectable() && !item.opensPopup) {
                 ClosePopupLocked();
                 reports.push_back(
-                    TerminalReport{TerminalReport::Kind::MenuItem, shown, static_cast<int>(item.id)});
+                    UserReport{UserReport::Kind::MenuItem, shown, static_cast<int>(item.id)});
             }
             return;
         }
@@ -57,7 +57,7 @@ void TerminalDriver::State::HandleClickLocked(HWND shown, TerminalWindowRecord& 
         ContentChangedLocked();
     } else {
         const UINT id = entries[static_cast<std::size_t>(entry)].id;
-        reports.push_back(TerminalReport{TerminalReport::Kind::MenuItem, shown, static_cast<int>(id)});
+        reports.push_back(UserReport{UserReport::Kind::MenuItem, shown, static_cast<int>(id)});
     }
 }
 

@@ -24,7 +24,8 @@
 #include "drivers/terminal/terminal_driver.h"
 #include "drivers/terminal/terminal_session.h"
 #include "drivers/terminal/text_menu.h"
-#include "drivers/terminal/wake_event.h"
+#include "drivers/user_reports.h"
+#include "drivers/wake_event.h"
 #include "gdi32/surface.h"
 
 namespace winlayer {
@@ -52,15 +53,6 @@ struct TerminalWindowRecord {
     SIZE reported{-1, -1};        // the client size last reported
     SIZE requested{-1, -1};       // the client size last asked of the terminal
     std::optional<Clock::time_point> answerDue;
-};
-
-// One report to the core, made after the driver's mutex is released.
-struct TerminalReport {
-    enum class Kind { FrameDragged, Close, MenuItem, Key } kind;
-    HWND window;
-    int first = 0;
-    int second = 0;
-    bool withAlt = false;
 };
 
 // The request that asks a terminal to take a size, in cells (window_fitting.cpp).
@@ -105,15 +97,15 @@ struct TerminalDriver::State {
     void PresenterLoop();
     // input_loop.cpp
     void InputLoop();
-    void HandleEventLocked(const InputEvent& event, std::vector<TerminalReport>& reports);
-    void HandleSignalLocked(int signal, std::vector<TerminalReport>& reports);
+    void HandleEventLocked(const InputEvent& event, std::vector<UserReport>& reports);
+    void HandleSignalLocked(int signal, std::vector<UserReport>& reports);
     // menu_input.cpp
     void HandleClickLocked(HWND shown, TerminalWindowRecord& record, const InputEvent& event,
-                           std::vector<TerminalReport>& reports);
+                           std::vector<UserReport>& reports);
     // window_fitting.cpp
     // Keeps the shown window at the terminal's size; returns a size to ask the terminal for,
     // if any. Windows not shown are left as they are until they are shown.
-    std::optional<SIZE> FitShownLocked(Clock::time_point now, std::vector<TerminalReport>& reports);
+    std::optional<SIZE> FitShownLocked(Clock::time_point now, std::vector<UserReport>& reports);
 
     std::unique_ptr<TerminalSession> session;
     std::unique_ptr<SignalRelay> signals;

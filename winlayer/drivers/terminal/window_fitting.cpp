@@ -28,7 +28,7 @@ std::string ResizeRequest(SIZE client)
            "t";
 }
 
-std::optional<SIZE> TerminalDriver::State::FitShownLocked(Clock::time_point now, std::vector<TerminalReport>& reports)
+std::optional<SIZE> TerminalDriver::State::FitShownLocked(Clock::time_point now, std::vector<UserReport>& reports)
 {
     const HWND handle = ShownLocked();
     TerminalWindowRecord* shown = Find(handle);
@@ -67,7 +67,7 @@ std::optional<SIZE> TerminalDriver::State::FitShownLocked(Clock::time_point now,
         record.answerDue.reset();
         const SIZE frame = SizeOf(record.frame);
         const SIZE client = SizeOf(record.client);
-        reports.push_back(TerminalReport{TerminalReport::Kind::FrameDragged, handle,
+        reports.push_back(UserReport{UserReport::Kind::FrameDragged, handle,
                                  static_cast<int>(grid.cx + frame.cx - client.cx),
                                  static_cast<int>(grid.cy + frame.cy - client.cy)});
         record.reported = grid;

@@ -60,7 +60,7 @@ void X11Driver::State::Loop()
             const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - now);
             timeout = static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(wait.count(), 0, 1000));
         }
-        pollfd fds[2] = {{connection, POLLIN, 0}, {wake.ReadEnd(), POLLIN, 0}};
+        pollfd fds[2] = {{connection, POLLIN, 0}, {wake.Fd(), POLLIN, 0}};
         poll(fds, 2, timeout);
         wake.Drain();
     }

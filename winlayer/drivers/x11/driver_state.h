@@ -20,8 +20,8 @@
 
 #include "drivers/x11/menu_view.h"
 #include "drivers/x11/shared_image.h"
-#include "drivers/x11/user_reports.h"
-#include "drivers/x11/wake_pipe.h"
+#include "drivers/user_reports.h"
+#include "drivers/wake_event.h"
 #include "drivers/x11/window_state.h"
 #include "drivers/x11/x11_driver.h"
 #include "drivers/x11/x_connection.h"
@@ -76,7 +76,7 @@ struct X11Driver::State {
     GC imageGc;
     std::unique_ptr<MenuPainter> painter;  // its layout calls are safe from any thread
     SharedMemorySupport sharedMemory;
-    WakePipe wake;
+    WakeEvent wake;
 
     // Guarded by `mutex`.
     mutable std::mutex mutex;

@@ -1,5 +1,5 @@
-// What the driver thread saw the user do, collected while it handles X events and passed to
-// the core (user32/input.h) afterwards, when the thread holds nothing the core might wait for.
+// What a display driver saw the user do, collected while the driver holds its own lock and
+// passed to the core (user32/input.h) afterwards, when it holds nothing the core might wait for.
 #pragma once
 
 #include <windows.h>
@@ -12,7 +12,7 @@ struct UserReport {
     enum class Kind { FrameDragged, Minimize, Restore, Close, MenuItem, Key } kind;
     HWND window;
     int first = 0;  // width, command or virtual key
-    int second = 0; // height
+    int second = 0;  // height
     bool withAlt = false;
 };
 

@@ -1,4 +1,4 @@
-#include "drivers/x11/user_reports.h"
+#include "drivers/user_reports.h"
 
 #include "user32/input.h"
 

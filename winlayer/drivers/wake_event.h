@@ -1,4 +1,4 @@
-// Wakes the terminal driver's input thread out of poll(), from any thread.
+// Wakes a display driver's thread out of poll(), from any thread.
 #pragma once
 
 #include <sys/eventfd.h>
@@ -8,7 +8,6 @@
 
 namespace winlayer {
 
-// Wakes the input thread out of poll().
 class WakeEvent {
 public:
     WakeEvent() : fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
