@@ -190,24 +190,6 @@ void XObserver::SendDeleteWindow(Window window)
     XSync(display_, False);
 }
 
-void XObserver::SendKeyPress(Window window, unsigned long keysym, unsigned modifiers)
-{
-    XEvent event{};
-    event.xkey.type = KeyPress;
-    event.xkey.display = display_;
-    event.xkey.window = window;
-    event.xkey.root = DefaultRootWindow(display_);
-    event.xkey.subwindow = None;
-    event.xkey.time = CurrentTime;
-    event.xkey.x = event.xkey.y = 1;
-    event.xkey.x_root = event.xkey.y_root = 1;
-    event.xkey.state = modifiers;
-    event.xkey.keycode = XKeysymToKeycode(display_, keysym);
-    event.xkey.same_screen = True;
-    XSendEvent(display_, window, False, KeyPressMask, &event);
-    XSync(display_, False);
-}
-
 void XObserver::TypeKey(Window window, unsigned long keysym, bool withAlt)
 {
     XSetInputFocus(display_, window, RevertToPointerRoot, CurrentTime);

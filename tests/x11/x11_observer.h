@@ -14,7 +14,6 @@ struct _XDisplay;
 namespace x11_tests {
 
 using Window = unsigned long;  // an X window id (XID)
-inline constexpr unsigned kAltModifier = 1u << 3;  // Mod1Mask
 
 // How long a test waits for the program before it gives up: long, for a loaded machine.
 inline constexpr std::chrono::milliseconds kPatience{20000};
@@ -47,7 +46,6 @@ public:
 
     // What a window manager or the user would do.
     void SendDeleteWindow(Window window);
-    void SendKeyPress(Window window, unsigned long keysym, unsigned modifiers);
     // A key typed on the keyboard, through XTest, with the window focused (as a window manager
     // focuses the window the user works in); Alt held down around it when `withAlt`.
     void TypeKey(Window window, unsigned long keysym, bool withAlt = false);
