@@ -53,6 +53,23 @@ void Print(const Sample& sample)
                 static_cast<unsigned long long>(sample.programAllocations), sample.caption);
 }
 
+// Waits for two caption updates: a caption with a rate, then another one.
+bool CaptionUpdatedTwice(HWND window)
+{
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    std::string first;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const std::string caption = Caption(window);
+        if (first.empty() && caption.ends_with(" FPS")) {
+            first = caption;
+        } else if (!first.empty() && caption != first) {
+            return true;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    return false;
+}
+
 int RunSeconds()
 {
     const char* given = std::getenv("PLASMA_LONG_RUN_SECONDS");
@@ -70,9 +87,8 @@ TEST(LongRun, MemoryAndHeapStayFlatAfterStartUp)
 
     // Start-up is over once the caption has been updated twice: every record of the layer
     // that a caption or a frame uses exists by then.
+    ASSERT_TRUE(CaptionUpdatedTwice(window)) << Caption(window);
     const auto started = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(1200ms);
-    ASSERT_TRUE(Caption(window).ends_with(" FPS")) << Caption(window);
 
     std::printf("%8s %14s %14s %8s %12s   %s\n", "time", "resident", "heap in use", "blocks", "allocations",
                 "caption");
@@ -83,7 +99,7 @@ TEST(LongRun, MemoryAndHeapStayFlatAfterStartUp)
     // Every second for a short run, every ten for a long one.
     const int printEvery = seconds <= 60 ? 1 : 10;
     for (int second = 1; second <= seconds; ++second) {
-        std::this_thread::sleep_until(started + 1200ms + std::chrono::seconds(second));
+        std::this_thread::sleep_until(started + std::chrono::seconds(second));
         samples.push_back(Take(second, window));
         if (second % printEvery == 0 || second == seconds) {
             Print(samples.back());

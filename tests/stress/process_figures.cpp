@@ -3,6 +3,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -34,7 +35,14 @@ int OsThreadCount()
 
 void SettleRuntimeThreads()
 {
-    std::thread([] {}).join();
+    // The kernel counts a thread out a moment after a join of it returns: waits for that, so
+    // that the count read next is a settled one.
+    int withIt = 0;
+    std::thread([&withIt] { withIt = OsThreadCount(); }).join();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (OsThreadCount() >= withIt && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
 }
 
 std::size_t ResidentBytes()

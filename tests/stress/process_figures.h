@@ -10,7 +10,8 @@ namespace plasma_stress {
 int OsThreadCount();
 
 // A sanitizer's run time starts a thread of its own along with the first thread the process
-// creates. Starts and joins one, so that such threads exist before threads are counted.
+// creates. Starts and joins one, so that such threads exist before threads are counted, and
+// waits until the joined one is no longer counted.
 void SettleRuntimeThreads();
 
 // Resident memory of this process, in bytes.
