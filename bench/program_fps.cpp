@@ -7,10 +7,13 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "common/program_caption.h"
+#include "common/program_window.h"
 #include "drivers/headless/headless_driver.h"
 #include "testing/testing.h"
 
@@ -20,17 +23,6 @@ using namespace std::chrono_literals;
 namespace testing = winlayer::testing;
 
 constexpr int kUpdates = 6;
-
-// The rate in a caption "Plasma WxH  N FPS", or -1 when it shows none yet.
-int RateOf(const std::string& caption)
-{
-    const auto end = caption.rfind(" FPS");
-    const auto start = caption.rfind(' ', end == std::string::npos ? 0 : end - 1);
-    if (end == std::string::npos || start == std::string::npos || start + 1 >= end) {
-        return -1;
-    }
-    return std::stoi(caption.substr(start + 1, end - start - 1));
-}
 
 struct Row {
     const char* size;
@@ -42,16 +34,16 @@ struct Row {
 Row Measure(const char* size, HWND window)
 {
     Row row{size, {}, {}};
-    std::string previous = testing::Shown(window)->title;
     // The update under way may still count frames of the size before.
     std::this_thread::sleep_for(1100ms);
-    previous = testing::Shown(window)->title;
+    std::string previous = plasma_tests::Caption(window);
     const auto deadline = std::chrono::steady_clock::now() + 30s;
     while (static_cast<int>(row.rates.size()) < kUpdates && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(20ms);
-        const std::string caption = testing::Shown(window)->title;
-        if (caption != previous && RateOf(caption) >= 0) {
-            row.rates.push_back(RateOf(caption));
+        const std::string caption = plasma_tests::Caption(window);
+        const std::optional<int> rate = plasma_tests::CaptionRate(caption);
+        if (caption != previous && rate) {
+            row.rates.push_back(*rate);
             row.lastCaption = caption;
             previous = caption;
         }
@@ -81,7 +73,7 @@ int main()
 {
     // Room for a 1920 x 1080 client area with its frame, caption and menu bar at (30, 30).
     testing::ProgramRun run(WinMain, std::make_unique<winlayer::HeadlessDriver>(SIZE{2560, 1600}));
-    HWND window = testing::WaitForWindow("ZorvaClass");
+    HWND window = testing::WaitForWindow(plasma_tests::kClassName);
     if (window == nullptr) {
         std::fprintf(stderr, "the program's window did not appear\n");
         return 1;
@@ -89,9 +81,8 @@ int main()
     std::vector<Row> rows;
     rows.push_back(Measure("256 x 200", window));
 
-    const int frame = 2 * GetSystemMetrics(SM_CXFRAME);
-    const int nonClient = 2 * GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYMENU);
-    testing::DragFrameTo(window, 1920 + frame, 1080 + nonClient);
+    const SIZE outer = plasma_tests::OuterSizeFor(1920, 1080);
+    testing::DragFrameTo(window, outer.cx, outer.cy);
     rows.push_back(Measure("1920 x 1080", window));
 
     testing::Minimize(window);

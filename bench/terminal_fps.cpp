@@ -18,9 +18,11 @@
 #include <thread>
 #include <vector>
 
-#include "../tests/terminal/pseudo_terminal.h"
-#include "../tests/terminal/tmux_pane.h"
+#include "common/program_caption.h"
+#include "common/program_window.h"
+#include "pseudo_terminal.h"
 #include "testing/testing.h"
+#include "tmux_pane.h"
 
 namespace {
 
@@ -38,21 +40,13 @@ struct Size {
     int ClientHeight() const { return 2 * (rows - 2); }
 };
 
-// The count in "Plasma WxH  N FPS", or -1.
-int RateOf(const std::string& caption)
-{
-    const std::size_t end = caption.rfind(" FPS");
-    const std::size_t start = end == std::string::npos ? end : caption.rfind(' ', end - 1);
-    return start == std::string::npos ? -1 : std::atoi(caption.c_str() + start + 1);
-}
-
 // The median rate of the captions, and the last caption, as "Plasma WxH  N FPS (median M)".
 std::string Summary(const std::vector<std::string>& captions)
 {
     std::vector<int> rates;
     for (const std::string& caption : captions) {
-        if (RateOf(caption) >= 0) {
-            rates.push_back(RateOf(caption));
+        if (const auto rate = plasma_tests::CaptionRate(caption)) {
+            rates.push_back(*rate);
         }
     }
     if (rates.empty()) {
@@ -66,20 +60,19 @@ std::string Summary(const std::vector<std::string>& captions)
 std::vector<std::string> HeadlessCaptions(const Size& size)
 {
     testing::ProgramRun run(WinMain);
-    HWND window = testing::WaitForWindow("ZorvaClass");
+    HWND window = testing::WaitForWindow(plasma_tests::kClassName);
     if (window == nullptr) {
         return {};
     }
-    const int frame = 2 * GetSystemMetrics(SM_CXFRAME);
-    const int nonClient = 2 * GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYMENU);
-    testing::DragFrameTo(window, size.ClientWidth() + frame, size.ClientHeight() + nonClient);
+    const SIZE outer = plasma_tests::OuterSizeFor(size.ClientWidth(), size.ClientHeight());
+    testing::DragFrameTo(window, outer.cx, outer.cy);
     std::this_thread::sleep_for(kWarmUp);
     std::vector<std::string> captions;
-    std::string previous = testing::Shown(window)->title;
+    std::string previous = plasma_tests::Caption(window);
     const auto end = std::chrono::steady_clock::now() + kMeasure;
     while (std::chrono::steady_clock::now() < end) {
         std::this_thread::sleep_for(20ms);
-        const std::string caption = testing::Shown(window)->title;
+        const std::string caption = plasma_tests::Caption(window);
         if (caption != previous) {
             captions.push_back(caption);
             previous = caption;
@@ -144,7 +137,7 @@ std::vector<std::string> InTmux(const Size& size)
         while (!caption.empty() && caption.back() == ' ') {
             caption.pop_back();
         }
-        if (caption != previous && RateOf(caption) >= 0) {
+        if (caption != previous && plasma_tests::CaptionRate(caption)) {
             captions.push_back(caption);
             previous = caption;
         }

@@ -21,8 +21,9 @@
 #include <thread>
 #include <vector>
 
-#include "caption_reading.h"
 #include "child_process.h"
+#include "common/program_caption.h"
+#include "common/program_window.h"
 #include "testing/testing.h"
 #include "x11_observer.h"
 
@@ -44,7 +45,7 @@ constexpr int kSamples = 7;        // captions, one every half second
 // The frame rate of a caption "Plasma WxH  N FPS" of `size`, or nothing.
 std::optional<int> RateOf(const std::string& caption, const Size& size)
 {
-    const auto parsed = x11_tests::ParseCaption(caption);
+    const auto parsed = plasma_tests::ParseCaption(caption);
     if (!parsed || parsed->size != size.Text()) {
         return std::nullopt;
     }
@@ -84,20 +85,15 @@ std::vector<int> HeadlessRates()
 {
     namespace testing = winlayer::testing;
     testing::ProgramRun run(WinMain);
-    HWND window = testing::WaitForWindow("ZorvaClass");
+    HWND window = testing::WaitForWindow(plasma_tests::kClassName);
     std::vector<int> rates;
     if (window == nullptr) {
         return rates;
     }
-    auto caption = [&] {
-        const auto shown = testing::Shown(window);
-        return shown ? shown->title : std::string();
-    };
+    auto caption = [&] { return plasma_tests::Caption(window); };
     for (const Size& size : kSizes) {
-        const int frameWidth = 2 * GetSystemMetrics(SM_CXFRAME);
-        const int frameHeight =
-            2 * GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYMENU);
-        testing::DragFrameTo(window, size.width + frameWidth, size.height + frameHeight);
+        const SIZE outer = plasma_tests::OuterSizeFor(size.width, size.height);
+        testing::DragFrameTo(window, outer.cx, outer.cy);
         rates.push_back(MedianRate(caption, size));
     }
     return rates;

@@ -9,23 +9,10 @@ namespace plasma_e2e {
 
 using namespace winlayer::testing;
 
-SIZE OuterSizeFor(int clientWidth, int clientHeight)
-{
-    return SIZE{clientWidth + 2 * GetSystemMetrics(SM_CXFRAME),
-                clientHeight + 2 * GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) +
-                    GetSystemMetrics(SM_CYMENU)};
-}
-
 UINT MenuFlags(HWND window, UINT command)
 {
     const UINT state = GetMenuState(GetMenu(window), command, MF_BYCOMMAND);
     return state == static_cast<UINT>(-1) ? state : state & (MF_CHECKED | MF_DISABLED | MF_GRAYED);
-}
-
-std::string Caption(HWND window)
-{
-    const auto shown = Shown(window);
-    return shown ? shown->title : std::string("<no window>");
 }
 
 std::uint32_t FieldPixelAt(int column, int lineFromTop)

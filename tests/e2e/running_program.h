@@ -12,24 +12,18 @@
 #include <cstdint>
 #include <string>
 
+#include "common/program_window.h"
 #include "testing/testing.h"
 
 namespace plasma_e2e {
 
+using plasma_tests::Caption;
+using plasma_tests::kClassName;
+using plasma_tests::OuterSizeFor;
 using winlayer::testing::ProgramRun;
-
-// The window class start-up registers.
-inline constexpr const char* kClassName = "ZorvaClass";
-
-// The outer window size whose client area is clientWidth x clientHeight, by the system's
-// metrics for a sizable frame with a caption and a one-line menu bar.
-SIZE OuterSizeFor(int clientWidth, int clientHeight);
 
 // The check, disable and gray bits of a menu item, addressed by command.
 UINT MenuFlags(HWND window, UINT command);
-
-// What the screen shows as the window's caption.
-std::string Caption(HWND window);
 
 // The field word shown at (column, line), line counted from the top of the picture: the
 // field is stored bottom line first.

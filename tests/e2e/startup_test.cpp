@@ -2,6 +2,7 @@
 #include <chrono>
 #include <thread>
 
+#include "common/program_caption.h"
 #include "resources/command_ids.h"
 #include "running_program.h"
 #include "shell/main_window.h"
@@ -95,20 +96,15 @@ TEST(StartUpWithClock, CaptionSoonReportsAFrameRate)
     HWND window = WaitForWindow(kClassName);
     ASSERT_NE(window, nullptr);
 
-    const std::string prefix = "Plasma 256x200  ";
-    const std::string suffix = " FPS";
     std::string caption;
     int rate = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < deadline) {
         caption = Caption(window);
-        if (caption.size() > prefix.size() + suffix.size() && caption.starts_with(prefix) &&
-            caption.ends_with(suffix)) {
-            const std::string digits = caption.substr(prefix.size(), caption.size() - prefix.size() - suffix.size());
-            if (digits.find_first_not_of("0123456789") == std::string::npos && digits[0] != '0') {
-                rate = std::stoi(digits);
-                break;
-            }
+        const auto parts = plasma_tests::ParseCaption(caption);
+        if (parts && parts->size == "256x200" && parts->rate) {
+            rate = *parts->rate;
+            break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

@@ -13,10 +13,10 @@
 #include <thread>
 #include <vector>
 
+#include "common/program_window.h"
 #include "kernel32/ticks.h"
 #include "process_figures.h"
 #include "program_state.h"
-#include "program_window.h"
 #include "resources/command_ids.h"
 #include "shell/main_window.h"
 #include "testing/sender_hold.h"
@@ -25,6 +25,7 @@
 namespace plasma_stress {
 namespace {
 
+using namespace plasma_tests;
 using namespace winlayer::testing;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;

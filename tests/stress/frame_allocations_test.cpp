@@ -26,15 +26,16 @@
 #include <vector>
 
 #include "allocation_counter.h"
+#include "common/program_window.h"
 #include "drivers/headless/headless_driver.h"
 #include "kernel32/ticks.h"
 #include "program_state.h"
-#include "program_window.h"
 #include "testing/testing.h"
 
 namespace plasma_stress {
 namespace {
 
+using namespace plasma_tests;
 using namespace winlayer::testing;
 
 // A headless display that notes, at each presentation, how many allocations the presenting

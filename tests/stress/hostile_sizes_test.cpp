@@ -14,9 +14,10 @@
 #include <thread>
 
 #include "allocation_counter.h"
+#include "common/program_caption.h"
+#include "common/program_window.h"
 #include "process_figures.h"
 #include "program_state.h"
-#include "program_window.h"
 #include "resources/command_ids.h"
 #include "shell/shell_state.h"
 #include "testing/testing.h"
@@ -24,6 +25,7 @@
 namespace plasma_stress {
 namespace {
 
+using namespace plasma_tests;
 using namespace winlayer::testing;
 using namespace std::chrono_literals;
 
@@ -72,20 +74,20 @@ SIZE ClientSize(HWND window)
 // Waits for a caption that reports `size`, the next update after the size was set.
 ::testing::AssertionResult CaptionReports(HWND window, SIZE size)
 {
-    const std::string prefix = "Plasma " + (size.cx > 0 ? std::to_string(size.cx) : std::string()) + "x" +
-                               (size.cy > 0 ? std::to_string(size.cy) : std::string()) + "  ";
+    // The rate may show no digits: frames of a large window are slow under the sanitizers.
+    const std::string expected = CaptionSize(size.cx, size.cy);
     std::string caption;
     // Two caption intervals at the most; more under the slower sanitizer builds.
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     while (std::chrono::steady_clock::now() < deadline) {
         caption = Caption(window);
-        if (caption.starts_with(prefix) && caption.ends_with(" FPS")) {
+        const auto parts = ParseCaption(caption);
+        if (parts && parts->size == expected) {
             return ::testing::AssertionSuccess();
         }
         std::this_thread::sleep_for(20ms);
     }
-    return ::testing::AssertionFailure() << "caption \"" << caption << "\", expected it to start with \"" << prefix
-                                         << "\"";
+    return ::testing::AssertionFailure() << "caption \"" << caption << "\", expected one of size " << expected;
 }
 
 class HostileSizes : public ::testing::Test {

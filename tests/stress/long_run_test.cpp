@@ -15,14 +15,15 @@
 #include <vector>
 
 #include "allocation_counter.h"
+#include "common/program_window.h"
 #include "process_figures.h"
 #include "program_state.h"
-#include "program_window.h"
 #include "testing/testing.h"
 
 namespace plasma_stress {
 namespace {
 
+using namespace plasma_tests;
 using namespace winlayer::testing;
 using namespace std::chrono_literals;
 

@@ -6,13 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cctype>
 #include <optional>
 #include <set>
 #include <string>
 #include <thread>
 
+#include "common/program_caption.h"
 #include "tmux_pane.h"
 
 namespace terminal_tests {
@@ -35,19 +34,14 @@ std::string ProgramScript(const std::string& before = "")
            "exec sleep 120\n";
 }
 
-// "Plasma WxH  N FPS" with the given size, N any count, blanks after it allowed.
+// "Plasma WxH  N FPS" with the given size and a rate, blanks after it allowed.
 bool IsCaption(std::string row, int width, int height)
 {
     while (!row.empty() && row.back() == ' ') {
         row.pop_back();
     }
-    const std::string prefix = "Plasma " + std::to_string(width) + "x" + std::to_string(height) + "  ";
-    const std::string suffix = " FPS";
-    if (row.size() <= prefix.size() + suffix.size() || !row.starts_with(prefix) || !row.ends_with(suffix)) {
-        return false;
-    }
-    const std::string count = row.substr(prefix.size(), row.size() - prefix.size() - suffix.size());
-    return std::all_of(count.begin(), count.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
+    const auto parts = plasma_tests::ParseCaption(row);
+    return parts && parts->size == plasma_tests::CaptionSize(width, height) && parts->rate;
 }
 
 std::string Cells(const std::vector<StyledCell>& cells, std::size_t first, std::size_t count)

@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
-#include "caption_reading.h"
 #include "child_process.h"
+#include "common/program_caption.h"
 #include "drivers/x11/menu_view.h"
 #include "menu_reading.h"
 #include "x11_observer.h"
@@ -29,8 +29,8 @@ enum class Presentation { SharedMemory, PutImage };
 // "Plasma 256x200  63 FPS": the size as `size` ("256x200"), any positive frame rate.
 bool IsCaption(const std::string& title, const std::string& size)
 {
-    const std::optional<Caption> caption = ParseCaption(title);
-    return caption && caption->size == size;
+    const std::optional<plasma_tests::CaptionParts> caption = plasma_tests::ParseCaption(title);
+    return caption && caption->size == size && caption->rate;
 }
 
 class PlasmaOnX11 : public ::testing::Test {

@@ -1,4 +1,4 @@
-// The program's window as the stress tests see it.
+// The program's window as the tests and benchmarks that run it in-process see it.
 #pragma once
 
 #include <windows.h>
@@ -7,7 +7,7 @@
 
 #include "testing/testing.h"
 
-namespace plasma_stress {
+namespace plasma_tests {
 
 // The window class start-up registers.
 inline constexpr const char* kClassName = "ZorvaClass";
@@ -19,7 +19,8 @@ inline std::string Caption(HWND window)
     return shown ? shown->title : std::string("<no window>");
 }
 
-// The outer size whose client area is clientWidth x clientHeight, by the system's metrics.
+// The outer window size whose client area is clientWidth x clientHeight, by the system's
+// metrics for a sizable frame with a caption and a one-line menu bar.
 inline SIZE OuterSizeFor(int clientWidth, int clientHeight)
 {
     return SIZE{clientWidth + 2 * GetSystemMetrics(SM_CXFRAME),
@@ -27,4 +28,4 @@ inline SIZE OuterSizeFor(int clientWidth, int clientHeight)
                     GetSystemMetrics(SM_CYMENU)};
 }
 
-}  // namespace plasma_stress
+}  // namespace plasma_tests
