@@ -38,16 +38,17 @@ std::unique_ptr<winlayer::Driver> ChooseDriver(const char* program)
     }
     const char* display = std::getenv("DISPLAY");
     const char* why = display == nullptr || *display == 0 ? "DISPLAY is not set" : "cannot open the X display";
+    const char* terminal = OnTerminal() ? "a terminal the driver cannot take" : "not a terminal";
     if (name.empty()) {
         std::fprintf(stderr,
-                     "%s: no display available: %s and standard input and output are not a terminal "
+                     "%s: no display available: %s and standard input and output are %s "
                      "(WINLAYER_DRIVER=headless runs it without showing anything)\n",
-                     program, why);
+                     program, why, terminal);
     } else if (name == "x11") {
         std::fprintf(stderr, "%s: WINLAYER_DRIVER=x11, but %s\n", program, why);
     } else if (name == "terminal") {
         std::fprintf(stderr, "%s: WINLAYER_DRIVER=terminal, but standard input and output are %s\n", program,
-                     OnTerminal() ? "a terminal the driver cannot take" : "not a terminal");
+                     terminal);
     } else {
         std::fprintf(stderr, "%s: unknown display driver '%s' in WINLAYER_DRIVER (headless, x11 or terminal)\n",
                      program, requested);
