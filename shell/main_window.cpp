@@ -10,10 +10,6 @@ HANDLE RenderThread = NULL;
 // The render thread's initial stack commitment; it grows up to the executable's reservation.
 const SIZE_T RenderThreadStackCommit = 4096;
 
-// Where "Optimal Size" puts the window, as start-up did.
-const int WindowX = 30;
-const int WindowY = 30;
-
 LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {

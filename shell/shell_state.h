@@ -12,6 +12,10 @@
 extern std::atomic<DWORD> ClientWidth;
 extern std::atomic<DWORD> ClientHeight;
 
+// Where start-up places the window, and "Optimal Size" places it again.
+const int WindowX = 30;
+const int WindowY = 30;
+
 // The outer window size whose client area is 256 x 200; set once by start-up.
 extern int OptimalWidth;
 extern int OptimalHeight;

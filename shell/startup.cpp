@@ -34,7 +34,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     OptimalHeight = 2 * GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYMENU) +
                     FieldHeight;
 
-    HWND window = CreateWindowExA(0, "ZorvaClass", "HelloWords", WS_OVERLAPPEDWINDOW, 30, 30, OptimalWidth,
+    HWND window = CreateWindowExA(0, "ZorvaClass", "HelloWords", WS_OVERLAPPEDWINDOW, WindowX, WindowY, OptimalWidth,
                                   OptimalHeight, NULL, NULL, instance, NULL);
     ShowWindow(window, SW_SHOWDEFAULT);
     UpdateWindow(window);
