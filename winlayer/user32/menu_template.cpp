@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "kernel32/byte_reader.h"
+#include "kernel32/code_page.h"
 #include "kernel32/resource_file.h"
 
 namespace winlayer {
@@ -19,14 +20,6 @@ constexpr UINT kClassicStateBits = MF_GRAYED | MF_DISABLED | MF_CHECKED | MFS_DE
 constexpr UINT kClassicTypeBits = 0x0004 /*MF_BITMAP*/ | 0x0020 /*MF_MENUBARBREAK*/ | 0x0040 /*MF_MENUBREAK*/ |
                                   0x0100 /*MF_OWNERDRAW*/ | MFT_RADIOCHECK | MF_SEPARATOR |
                                   0x2000 /*MFT_RIGHTORDER*/ | 0x4000 /*MF_RIGHTJUSTIFY*/;
-
-// The Unicode code points of Windows-1252 bytes 0x80..0x9F (the five bytes the code
-// page leaves undefined keep the C1 control of the same value).
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
 
 char AnsiChar(char16_t unit) {
     if (unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF)) return static_cast<char>(unit);
