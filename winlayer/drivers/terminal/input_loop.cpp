@@ -28,9 +28,7 @@ void TerminalDriver::State::InputLoop()
     InputDecoder decoder;
     std::vector<InputEvent> events;
     std::vector<UserReport> reports;
-    SIZE resize{};  // a size to ask the terminal for; none while 0 x 0
     bool inputOpen = true;
-    bool lostReported = false;
     Clock::time_point escapeDeadline{};
     char buffer[4096];
 
@@ -83,6 +81,7 @@ void TerminalDriver::State::InputLoop()
             caught = signals->Take();
         }
 
+        std::optional<SIZE> resize;  // to ask the terminal for
         {
             std::lock_guard lock(mutex);
             if (stopping) {
@@ -94,20 +93,16 @@ void TerminalDriver::State::InputLoop()
             for (const int signal : caught) {
                 HandleSignalLocked(signal, reports);
             }
-            if (lost && !lostReported) {
-                lostReported = true;
+            if (lost) {
                 if (const HWND shown = ShownLocked()) {
                     reports.push_back(UserReport{UserReport::Kind::Close, shown});
                 }
             }
-            if (const auto wanted = FitShownLocked(now, reports)) {
-                resize = *wanted;
-            }
+            resize = FitShownLocked(now, reports);
         }
         events.clear();
-        if (resize.cx > 0) {
-            session->Write(ResizeRequest(resize));
-            resize = SIZE{};
+        if (resize) {
+            session->Write(ResizeRequest(*resize));
         }
         SendToCore(reports);
         reports.clear();

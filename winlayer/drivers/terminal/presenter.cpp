@@ -41,13 +41,12 @@ void TerminalDriver::State::PresenterLoop()
 
     std::unique_lock lock(mutex);
     for (;;) {
-        presenterWake.wait(lock, [&] { return stopping || contentChanged || frameWaiting; });
+        presenterWake.wait(lock, [&] { return stopping || contentChanged; });
         presenterWake.wait_until(lock, nextPresent, [&] { return stopping; });
         if (stopping) {
             return;
         }
         contentChanged = false;
-        frameWaiting = false;
         const HWND shown = ShownLocked();
         if (shown != presentedWindow) {
             presentedWindow = shown;

@@ -135,8 +135,7 @@ void TerminalDriver::SurfaceChanged(HWND window, const Surface& surface, POINT o
         // A frame already waiting means the presenter knows; this one simply replaces it.
         if (!record->frameWaiting) {
             record->frameWaiting = true;
-            state_->frameWaiting = true;
-            state_->presenterWake.notify_one();
+            state_->ContentChangedLocked();
         }
     }
 }

@@ -118,8 +118,7 @@ struct TerminalDriver::State {
     TerminalSize size;                     // guarded
     int openEntry = -1;                    // guarded: the bar entry whose pop-up is open
     HWND popupOwner = nullptr;             // guarded
-    bool contentChanged = true;            // guarded: something besides a frame to present
-    bool frameWaiting = false;             // guarded: a frame of some window came
+    bool contentChanged = true;            // guarded: something new to present
     bool redrawAll = true;                 // guarded: the terminal's cells are not known
     bool stopping = false;                 // guarded
 
