@@ -60,6 +60,10 @@ struct X11Driver::State {
     // menu_input.cpp
     void HandleButton(const XButtonEvent& button, bool press, std::vector<UserReport>& reports);
     void HandleKeyInPopup(UINT virtualKey);
+    // A press at (x, y) of the window's X window: on a bar entry that can be chosen, other than
+    // `closedEntry` (whose pop-up the press has just closed), opens its pop-up or chooses it.
+    void PressOnBar(HWND handle, const XWindow& window, int x, int y, int closedEntry,
+                    std::vector<UserReport>& reports);
     void OpenPopup(HWND owner, const XWindow& window, int entry);
     void ClosePopup();
     void RefreshPopup(HWND owner, const XWindow& window);

@@ -46,17 +46,8 @@ void X11Driver::State::HandleButton(const XButtonEvent& button, bool press, std:
         int x = 0;
         int y = 0;
         Window child = 0;
-        if (XTranslateCoordinates(display.get(), root, owner->xid, button.x_root, button.y_root, &x, &y, &child) &&
-            y >= 0 && y < owner->Strip()) {
-            const int entry = EntryAt(owner->look.bar, x, y);
-            if (entry >= 0 && entry != previous && owner->look.bar[entry].Selectable()) {
-                if (owner->look.bar[entry].opensPopup) {
-                    OpenPopup(handle, *owner, entry);
-                } else {
-                    reports.push_back(
-                        UserReport{UserReport::Kind::MenuItem, handle, static_cast<int>(owner->look.bar[entry].id)});
-                }
-            }
+        if (XTranslateCoordinates(display.get(), root, owner->xid, button.x_root, button.y_root, &x, &y, &child)) {
+            PressOnBar(handle, *owner, x, y, previous, reports);
         }
         return;
     }
@@ -64,18 +55,26 @@ void X11Driver::State::HandleButton(const XButtonEvent& button, bool press, std:
         return;
     }
     const HWND handle = HandleOf(button.window);
-    XWindow* window = Find(handle);
-    if (window == nullptr || button.y >= window->Strip()) {
+    if (const XWindow* window = Find(handle)) {
+        PressOnBar(handle, *window, button.x, button.y, -1, reports);
+    }
+}
+
+void X11Driver::State::PressOnBar(HWND handle, const XWindow& window, int x, int y, int closedEntry,
+                                  std::vector<UserReport>& reports)
+{
+    if (y < 0 || y >= window.Strip()) {
         return;
     }
-    const int entry = EntryAt(window->look.bar, button.x, button.y);
-    if (entry < 0 || !window->look.bar[entry].Selectable()) {
+    const int entry = EntryAt(window.look.bar, x, y);
+    if (entry < 0 || entry == closedEntry || !window.look.bar[entry].Selectable()) {
         return;
     }
-    if (window->look.bar[entry].opensPopup) {
-        OpenPopup(handle, *window, entry);
+    const MenuEntry& pressed = window.look.bar[entry];
+    if (pressed.opensPopup) {
+        OpenPopup(handle, window, entry);
     } else {
-        reports.push_back(UserReport{UserReport::Kind::MenuItem, handle, static_cast<int>(window->look.bar[entry].id)});
+        reports.push_back(UserReport{UserReport::Kind::MenuItem, handle, static_cast<int>(pressed.id)});
     }
 }
 
