@@ -120,7 +120,10 @@ std::string VariantName(const ::testing::TestParamInfo<UINT>& info)
     }
 }
 
-// The variants of the effect's code have no handling: a WM_COMMAND naming one does nothing.
+// The variants of the effect's code: their items cannot be chosen, and they have no handling.
+const std::vector<UINT> kVariantCommands{IDM_CPU, IDM_CPU_OPTIMIZED, IDM_MMX, IDM_MMX_OPTIMIZED};
+
+// A WM_COMMAND naming a variant does nothing.
 class InertCommand : public Running, public ::testing::WithParamInterface<UINT> {};
 
 std::vector<UINT> AllMenuFlags(HWND window)
@@ -150,10 +153,7 @@ TEST_P(InertCommand, ReturnsZeroAndChangesNothing)
     ExpectStillRunning();
 }
 
-INSTANTIATE_TEST_SUITE_P(Program, InertCommand,
-                         ::testing::Values(UINT{IDM_CPU}, UINT{IDM_CPU_OPTIMIZED}, UINT{IDM_MMX},
-                                           UINT{IDM_MMX_OPTIMIZED}),
-                         VariantName);
+INSTANTIATE_TEST_SUITE_P(Program, InertCommand, ::testing::ValuesIn(kVariantCommands), VariantName);
 
 // Items the user cannot choose: grayed, or disabled like "CPU".
 class UnchoosableItem : public Running, public ::testing::WithParamInterface<UINT> {};
@@ -167,10 +167,7 @@ TEST_P(UnchoosableItem, DoesNothing)
     ExpectStillRunning();
 }
 
-INSTANTIATE_TEST_SUITE_P(Program, UnchoosableItem,
-                         ::testing::Values(UINT{IDM_CPU}, UINT{IDM_CPU_OPTIMIZED}, UINT{IDM_MMX},
-                                           UINT{IDM_MMX_OPTIMIZED}),
-                         VariantName);
+INSTANTIATE_TEST_SUITE_P(Program, UnchoosableItem, ::testing::ValuesIn(kVariantCommands), VariantName);
 
 }  // namespace
 }  // namespace plasma_e2e
