@@ -7,6 +7,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "drivers/x11/x_connection.h"
@@ -52,18 +53,58 @@ XObserver::~XObserver()
 
 namespace {
 
-std::vector<Window> TopLevels(Display* display)
+// A property's items of `format` bits (format 32 as longs) and its type; empty when absent.
+template <typename Item>
+std::vector<Item> PropertyItems(Display* display, Window window, const char* name, Atom type = AnyPropertyType)
+{
+    Atom actualType = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::vector<Item> items;
+    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1 << 20, False, type, &actualType,
+                           &format, &count, &after, &data) == Success &&
+        data != nullptr && format == static_cast<int>(sizeof(Item) == 1 ? 8 : 32)) {
+        const Item* values = reinterpret_cast<const Item*>(data);
+        items.assign(values, values + count);
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return items;
+}
+
+std::vector<Window> ChildrenOf(Display* display, Window window)
 {
     Window root = 0;
     Window parent = 0;
     Window* children = nullptr;
     unsigned count = 0;
     std::vector<Window> found;
-    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) != 0) {
+    if (XQueryTree(display, window, &root, &parent, &children, &count) != 0) {
         found.assign(children, children + count);
     }
     if (children != nullptr) {
         XFree(children);
+    }
+    return found;
+}
+
+std::vector<Window> TopLevels(Display* display) { return ChildrenOf(display, DefaultRootWindow(display)); }
+
+// The root's children and, under a reparenting window manager, the clients inside its frames
+// (a frame may hold the client a level or two down).
+std::vector<Window> ClientCandidates(Display* display)
+{
+    std::vector<Window> found = TopLevels(display);
+    for (std::size_t level = 0, begin = 0; level < 2; ++level) {
+        const std::size_t end = found.size();
+        for (std::size_t i = begin; i < end; ++i) {
+            const std::vector<Window> inner = ChildrenOf(display, found[i]);
+            found.insert(found.end(), inner.begin(), inner.end());
+        }
+        begin = end;
     }
     return found;
 }
@@ -85,7 +126,7 @@ bool Viewable(Display* display, Window window, bool* overrideRedirect = nullptr)
 Window XObserver::TopLevelOfProcess(long pid)
 {
     const Atom netWmPid = XInternAtom(display_, "_NET_WM_PID", False);
-    for (const Window window : TopLevels(display_)) {
+    for (const Window window : ClientCandidates(display_)) {
         Atom type = 0;
         int format = 0;
         unsigned long count = 0;
@@ -107,13 +148,131 @@ Window XObserver::TopLevelOfProcess(long pid)
 
 Window XObserver::MappedPopup()
 {
+    // A window manager may keep a window of its own mapped and override-redirect: the one it
+    // names in _NET_SUPPORTING_WM_CHECK (openbox does).
+    const std::vector<long> managers =
+        PropertyItems<long>(display_, DefaultRootWindow(display_), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
     for (const Window window : TopLevels(display_)) {
+        if (std::find(managers.begin(), managers.end(), static_cast<long>(window)) != managers.end()) {
+            continue;
+        }
         bool overrideRedirect = false;
         if (Viewable(display_, window, &overrideRedirect) && overrideRedirect) {
             return window;
         }
     }
     return 0;
+}
+
+bool XObserver::WindowManagerRunning()
+{
+    return XGetSelectionOwner(display_, XInternAtom(display_, "WM_S0", False)) != None;
+}
+
+namespace {
+
+// A client message to the root window, as pagers and task bars send them to the window manager.
+void SendToWindowManager(Display* display, Window window, const char* type, const std::vector<long>& data)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, type, False);
+    event.xclient.format = 32;
+    for (std::size_t i = 0; i < data.size() && i < 5; ++i) {
+        event.xclient.data.l[i] = data[i];
+    }
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &event);
+    XSync(display, False);
+}
+
+}  // namespace
+
+std::optional<XObserver::Placement> XObserver::PlacementOf(Window window)
+{
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display_, window, &attributes) == 0) {
+        return std::nullopt;
+    }
+    Placement placement{0, 0, attributes.width, attributes.height};
+    Window child = 0;
+    if (XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &placement.x, &placement.y,
+                              &child) == 0) {
+        return std::nullopt;
+    }
+    return placement;
+}
+
+std::vector<long> XObserver::FrameExtents(Window window)
+{
+    return PropertyItems<long>(display_, window, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+}
+
+std::pair<std::string, std::string> XObserver::ClassHint(Window window)
+{
+    const std::vector<char> value = PropertyItems<char>(display_, window, "WM_CLASS", XA_STRING);
+    const std::string text(value.begin(), value.end());
+    const std::size_t split = text.find('\0');
+    if (split == std::string::npos) {
+        return {text, ""};
+    }
+    std::string second = text.substr(split + 1);
+    if (!second.empty() && second.back() == '\0') {
+        second.pop_back();
+    }
+    return {text.substr(0, split), second};
+}
+
+std::string XObserver::ClientMachine(Window window)
+{
+    const std::vector<char> value = PropertyItems<char>(display_, window, "WM_CLIENT_MACHINE", XA_STRING);
+    return std::string(value.begin(), value.end());
+}
+
+long XObserver::Pid(Window window)
+{
+    const std::vector<long> value = PropertyItems<long>(display_, window, "_NET_WM_PID", XA_CARDINAL);
+    return value.size() == 1 ? value[0] : -1;
+}
+
+std::vector<XObserver::Icon> XObserver::Icons(Window window)
+{
+    const std::vector<long> value = PropertyItems<long>(display_, window, "_NET_WM_ICON", XA_CARDINAL);
+    std::vector<Icon> icons;
+    for (std::size_t at = 0; at + 2 <= value.size();) {
+        Icon icon{static_cast<int>(value[at]), static_cast<int>(value[at + 1]), {}};
+        const std::size_t count = static_cast<std::size_t>(icon.width) * static_cast<std::size_t>(icon.height);
+        if (icon.width <= 0 || icon.height <= 0 || at + 2 + count > value.size()) {
+            break;
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            icon.pixels.push_back(static_cast<std::uint32_t>(value[at + 2 + i]));
+        }
+        icons.push_back(std::move(icon));
+        at += 2 + count;
+    }
+    return icons;
+}
+
+void XObserver::MoveFrameTo(Window window, int x, int y)
+{
+    if (!WindowManagerRunning()) {
+        XMoveWindow(display_, window, x, y);
+        XSync(display_, False);
+        return;
+    }
+    // Gravity NorthWest (1), x and y given (bits 8, 9), from a pager (source 2, bits 12-15).
+    const long flags = 1 | 1 << 8 | 1 << 9 | 2 << 12;
+    SendToWindowManager(display_, window, "_NET_MOVERESIZE_WINDOW", {flags, x, y, 0, 0});
+}
+
+void XObserver::Maximize(Window window)
+{
+    // _NET_WM_STATE_ADD (1) of both maximised states, from a pager (2).
+    SendToWindowManager(display_, window, "_NET_WM_STATE",
+                        {1, static_cast<long>(XInternAtom(display_, "_NET_WM_STATE_MAXIMIZED_VERT", False)),
+                         static_cast<long>(XInternAtom(display_, "_NET_WM_STATE_MAXIMIZED_HORZ", False)), 2, 0});
 }
 
 std::string XObserver::Utf8Title(Window window)
@@ -175,6 +334,13 @@ std::vector<std::uint32_t> XObserver::Pixels(Window window, int x, int y, int wi
     }
     XDestroyImage(image);
     return pixels;
+}
+
+Window XObserver::Root() { return DefaultRootWindow(display_); }
+
+std::pair<int, int> XObserver::ScreenSize()
+{
+    return {DisplayWidth(display_, DefaultScreen(display_)), DisplayHeight(display_, DefaultScreen(display_))};
 }
 
 void XObserver::SendDeleteWindow(Window window)

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,18 +32,47 @@ public:
     bool Connected() const { return display_ != nullptr; }
     bool HasSharedMemory();  // whether the server offers MIT-SHM
 
-    // The mapped top-level window whose _NET_WM_PID is `pid`, or 0.
+    // The mapped client window whose _NET_WM_PID is `pid` (inside a window manager's frame, if
+    // one has reparented it), or 0.
     Window TopLevelOfProcess(long pid);
     // A mapped override-redirect top-level window (a pop-up menu), or 0.
     Window MappedPopup();
+
+    // Whether a window manager runs on the screen (owns the WM_S0 selection).
+    bool WindowManagerRunning();
 
     std::string Utf8Title(Window window);  // _NET_WM_NAME
     std::string Name(Window window);       // WM_NAME
     // The window's size, or 0 x 0 when it is gone.
     std::pair<int, int> Size(Window window);
+    struct Placement {
+        int x = 0;  // root coordinates
+        int y = 0;
+        int width = 0;
+        int height = 0;
+        bool operator==(const Placement&) const = default;
+    };
+    // Where the window is on the screen and its size, read from the server; nothing when it is gone.
+    std::optional<Placement> PlacementOf(Window window);
+    // _NET_FRAME_EXTENTS: left, right, top, bottom; empty when the window has none.
+    std::vector<long> FrameExtents(Window window);
+    // WM_CLASS's two strings, instance and class; WM_CLIENT_MACHINE; _NET_WM_PID (-1 if none).
+    std::pair<std::string, std::string> ClassHint(Window window);
+    std::string ClientMachine(Window window);
+    long Pid(Window window);
+    // The width x height of every image in _NET_WM_ICON, with the image's ARGB pixels.
+    struct Icon {
+        int width = 0;
+        int height = 0;
+        std::vector<std::uint32_t> pixels;
+    };
+    std::vector<Icon> Icons(Window window);
     // The window's pixels in the rectangle as 0xRRGGBB, rows top first; empty when unreadable
     // (including a rectangle that reaches outside the window).
     std::vector<std::uint32_t> Pixels(Window window, int x, int y, int width, int height);
+    // The root window (its pixels are the screen's) and the screen's size.
+    Window Root();
+    std::pair<int, int> ScreenSize();
 
     // What a window manager or the user would do.
     void SendDeleteWindow(Window window);
@@ -51,6 +81,11 @@ public:
     void TypeKey(Window window, unsigned long keysym, bool withAlt = false);
     void ClickAt(Window window, int x, int y);  // button 1, through XTest
     void ResizeTo(Window window, int width, int height);
+    // The user moves the window so that its outer frame's top-left corner is at (x, y): through
+    // the window manager (_NET_MOVERESIZE_WINDOW) when one runs, else the window itself.
+    void MoveFrameTo(Window window, int x, int y);
+    // The user maximises the window through the window manager (_NET_WM_STATE).
+    void Maximize(Window window);
     // What a window manager does to iconify a window and to restore it.
     void Unmap(Window window);
     void Map(Window window);

@@ -4,12 +4,24 @@
 
 namespace winlayer {
 
+void AddClientAreaReport(std::vector<UserReport>& reports, HWND window, const input::ClientAreaSeen& seen)
+{
+    if (!reports.empty() && reports.back().kind == UserReport::Kind::ClientArea && reports.back().window == window) {
+        input::ClientAreaSeen& joined = reports.back().area;
+        joined.topLeft = seen.topLeft ? seen.topLeft : joined.topLeft;
+        joined.size = seen.size ? seen.size : joined.size;
+        joined.maximized = seen.maximized ? seen.maximized : joined.maximized;
+        return;
+    }
+    reports.push_back(UserReport{UserReport::Kind::ClientArea, window, 0, 0, false, seen});
+}
+
 void SendToCore(const std::vector<UserReport>& reports)
 {
     using Kind = UserReport::Kind;
     for (const UserReport& report : reports) {
         switch (report.kind) {
-        case Kind::FrameDragged: input::FrameDragged(report.window, report.first, report.second); break;
+        case Kind::ClientArea: input::ClientAreaChanged(report.window, report.area); break;
         case Kind::Minimize: input::MinimizeClicked(report.window); break;
         case Kind::Restore: input::RestoreClicked(report.window); break;
         case Kind::Close: input::CloseClicked(report.window); break;

@@ -6,15 +6,22 @@
 
 #include <vector>
 
+#include "user32/input.h"
+
 namespace winlayer {
 
 struct UserReport {
-    enum class Kind { FrameDragged, Minimize, Restore, Close, MenuItem, Key } kind;
+    enum class Kind { ClientArea, Minimize, Restore, Close, MenuItem, Key } kind;
     HWND window;
-    int first = 0;  // width, command or virtual key
-    int second = 0;  // height
+    int first = 0;   // command or virtual key
+    int second = 0;  // no report needs a second number at present
     bool withAlt = false;
+    input::ClientAreaSeen area{};  // ClientArea: where the client area is now, its size
 };
+
+// Adds a ClientArea report; one that follows another of the same window joins it, so that a
+// move and a size the display showed together reach the window as one change.
+void AddClientAreaReport(std::vector<UserReport>& reports, HWND window, const input::ClientAreaSeen& seen);
 
 void SendToCore(const std::vector<UserReport>& reports);
 

@@ -31,6 +31,14 @@ LPARAM ScanCode(UINT key)
 
 }  // namespace
 
+void ClientAreaChanged(HWND window, const ClientAreaSeen& seen)
+{
+    QueueInput(window, [=]() -> std::optional<MSG> {
+        PlaceAsDisplayShows(window, seen.topLeft, seen.size, seen.maximized);
+        return std::nullopt;
+    });
+}
+
 void FrameDragged(HWND window, int width, int height)
 {
     QueueInput(window, [=]() -> std::optional<MSG> {

@@ -4,9 +4,22 @@
 
 #include <windows.h>
 
+#include <optional>
+
 namespace winlayer::input {
 
-// The user dragged the window's frame until the window measured `width` x `height`.
+// What the display shows of a window's client area after the user or the window manager moved
+// it, sized it or maximised it: where its top-left corner now is (screen coordinates), its size,
+// whether it is maximised; each only when the display says so. The core puts the Win32 frame
+// around it by the classic metrics, whatever the display draws around it.
+struct ClientAreaSeen {
+    std::optional<POINT> topLeft;
+    std::optional<SIZE> size;
+    std::optional<bool> maximized;
+};
+void ClientAreaChanged(HWND window, const ClientAreaSeen& seen);
+// The user dragged the window's Win32 frame until the window measured `width` x `height` (the
+// headless display's user, who sees the Win32 frame itself).
 void FrameDragged(HWND window, int width, int height);
 void MinimizeClicked(HWND window);
 void RestoreClicked(HWND window);

@@ -7,27 +7,49 @@
 
 namespace winlayer {
 
-RECT ClientRectOfFrame(const RECT& frame, DWORD style, bool hasMenu)
-{
+namespace {
+
+// How far the client area lies inside the frame: on the left, right and bottom, and at the top.
+struct NonClientSizes {
     int border = 0;
+    int top = 0;
+};
+
+NonClientSizes NonClientOf(DWORD style, bool hasMenu)
+{
+    NonClientSizes sizes;
     if ((style & WS_THICKFRAME) != 0) {
-        border = kFrameSize;
+        sizes.border = kFrameSize;
     } else if ((style & WS_DLGFRAME) != 0) {
-        border = kDialogFrameSize;
+        sizes.border = kDialogFrameSize;
     } else if ((style & WS_BORDER) != 0) {
-        border = 1;
+        sizes.border = 1;
     }
-    int top = border;
+    sizes.top = sizes.border;
     if ((style & WS_CAPTION) == WS_CAPTION) {
-        top += kCaptionHeight;
+        sizes.top += kCaptionHeight;
     }
     if (hasMenu) {
-        top += kMenuBarHeight;
+        sizes.top += kMenuBarHeight;
     }
+    return sizes;
+}
+
+}  // namespace
+
+RECT ClientRectOfFrame(const RECT& frame, DWORD style, bool hasMenu)
+{
+    const auto [border, top] = NonClientOf(style, hasMenu);
     RECT client{frame.left + border, frame.top + top, frame.right - border, frame.bottom - border};
     client.right = std::max(client.right, client.left);
     client.bottom = std::max(client.bottom, client.top);
     return client;
+}
+
+RECT FrameRectOfClient(const RECT& client, DWORD style, bool hasMenu)
+{
+    const auto [border, top] = NonClientOf(style, hasMenu);
+    return RECT{client.left - border, client.top - top, client.right + border, client.bottom + border};
 }
 
 }  // namespace winlayer

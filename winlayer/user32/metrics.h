@@ -16,5 +16,7 @@ constexpr int kMinimizedPosition = -32000;
 // The client rectangle inside `frame` for a window of `style`, with or without a menu bar.
 // The menu bar always takes one line, however narrow the window.
 RECT ClientRectOfFrame(const RECT& frame, DWORD style, bool hasMenu);
+// The frame around `client`: the inverse of ClientRectOfFrame.
+RECT FrameRectOfClient(const RECT& client, DWORD style, bool hasMenu);
 
 }  // namespace winlayer

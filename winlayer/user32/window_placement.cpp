@@ -240,6 +240,53 @@ void PlaceWindow(HWND handle, RECT target, UINT flags)
     SendMessageA(handle, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&position));
 }
 
+void PlaceAsDisplayShows(HWND handle, std::optional<POINT> topLeft, std::optional<SIZE> size,
+                         std::optional<bool> maximized)
+{
+    RECT frame{};
+    UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
+    {
+        auto lock = LockLayer();
+        Window* window = FindWindowRecord(lock, handle);
+        if (window == nullptr || window->minimized) {
+            return;
+        }
+        RECT client = window->client;
+        if (topLeft) {
+            client = RECT{topLeft->x, topLeft->y, topLeft->x + (client.right - client.left),
+                          topLeft->y + (client.bottom - client.top)};
+        } else {
+            flags |= SWP_NOMOVE;
+        }
+        if (size) {
+            client = Sized(client, size->cx, size->cy);
+        } else {
+            flags |= SWP_NOSIZE;
+        }
+        frame = FrameRectOfClient(client, window->style, window->menu != nullptr);
+        if (maximized && *maximized != window->maximized) {
+            if (*maximized) {
+                window->restoredFrame = window->frame;
+            }
+            window->maximized = *maximized;
+            flags |= kStateChanged | SWP_FRAMECHANGED;
+        }
+    }
+    const bool stateChanged = (flags & kStateChanged) != 0;
+    if (!stateChanged && (flags & SWP_NOMOVE) != 0 && (flags & SWP_NOSIZE) != 0) {
+        return;
+    }
+    // Maximising is no drag: Win32 sends it without the size-move loop's messages.
+    if (!stateChanged) {
+        SendMessageA(handle, WM_ENTERSIZEMOVE, 0, 0);
+    }
+    SetWindowPos(handle, nullptr, static_cast<int>(frame.left), static_cast<int>(frame.top),
+                 static_cast<int>(frame.right - frame.left), static_cast<int>(frame.bottom - frame.top), flags);
+    if (!stateChanged) {
+        SendMessageA(handle, WM_EXITSIZEMOVE, 0, 0);
+    }
+}
+
 }  // namespace winlayer
 
 using namespace winlayer;

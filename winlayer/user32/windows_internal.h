@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 #include "user32/desktop.h"
@@ -46,5 +47,11 @@ void SetFocusTo(HWND window);
 // WM_WINDOWPOSCHANGED; with kStateChanged it also lets the WM_SIZE through when only the
 // minimised or maximised state changed.
 void PlaceWindow(HWND window, RECT frame, UINT flags);
+
+// Takes what the display shows of the client area (see input::ClientAreaChanged) into the
+// window's Win32 state, with the messages Win32 sends when the user moves, sizes or maximises
+// a window. Runs on the window's own thread. A minimised window keeps its icon.
+void PlaceAsDisplayShows(HWND window, std::optional<POINT> topLeft, std::optional<SIZE> size,
+                         std::optional<bool> maximized);
 
 }  // namespace winlayer

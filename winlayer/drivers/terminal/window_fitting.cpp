@@ -1,5 +1,5 @@
-// Keeping the shown window at the terminal's size: the terminal's size is reported as the frame
-// dragged to it, and a size the program gives its window is asked of the terminal.
+// Keeping the shown window at the terminal's size: the terminal's size is reported as the
+// client area's, and a size the program gives its window is asked of the terminal.
 #include <chrono>
 #include <optional>
 #include <string>
@@ -65,11 +65,7 @@ std::optional<SIZE> TerminalDriver::State::FitShownLocked(Clock::time_point now,
     }
     if (record.answerDue && now >= *record.answerDue) {
         record.answerDue.reset();
-        const SIZE frame = SizeOf(record.frame);
-        const SIZE client = SizeOf(record.client);
-        reports.push_back(UserReport{UserReport::Kind::FrameDragged, handle,
-                                 static_cast<int>(grid.cx + frame.cx - client.cx),
-                                 static_cast<int>(grid.cy + frame.cy - client.cy)});
+        AddClientAreaReport(reports, handle, input::ClientAreaSeen{std::nullopt, grid, std::nullopt});
         record.reported = grid;
         record.answerExpected = true;
     }

@@ -49,10 +49,22 @@ struct X11Driver::State {
     void ApplyRequests();
     void DestroyXWindow(HWND handle, XWindow& window);
     void CreateXWindow(XWindow& window);
-    void ApplyPlacement(XWindow& window);
+    void SetIdentity(XWindow& window);
     void ApplyTitle(XWindow& window);
     void ApplyVisibility(XWindow& window);
     void PresentFrames(Clock::time_point now);
+    // x_placement.cpp
+    bool WindowManagerRunning() const;
+    void ApplyPlacement(XWindow& window);
+    // Asks the window manager for its frame extents, before the window is first mapped.
+    void RequestFrameExtents(XWindow& window);
+    void TakeFrameExtents(XWindow& window);
+    void TakeWindowState(HWND handle, XWindow& window, std::vector<UserReport>& reports);
+    // The X window is at `now` (root coordinates): reports to the core what differs from what
+    // the core's placement stands for.
+    void SeeGeometry(HWND handle, XWindow& window, const Geometry& now, std::vector<UserReport>& reports);
+    // The same for where the server says the X window is now.
+    void SeeWhereItIs(HWND handle, XWindow& window, std::vector<UserReport>& reports);
     // x_events.cpp
     void Handle(const XEvent& event, std::vector<UserReport>& reports);
     HWND HandleOf(Window xid) const;
@@ -77,6 +89,7 @@ struct X11Driver::State {
     Visual* visual;
     SIZE screenSize;
     Atoms atoms;
+    Atom wmSelection;  // WM_Sn: owned by the screen's window manager, when there is one
     GC imageGc;
     std::unique_ptr<MenuPainter> painter;  // its layout calls are safe from any thread
     SharedMemorySupport sharedMemory;

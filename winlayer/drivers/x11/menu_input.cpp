@@ -152,7 +152,7 @@ void X11Driver::State::DrawBar(HWND handle, const XWindow& window)
         return;
     }
     const bool open = popup.xid != 0 && popup.owner == handle;
-    painter->DrawBar(window.xid, window.geometry.width, window.look.bar, open ? popup.entry : -1);
+    painter->DrawBar(window.xid, window.expected.width, window.look.bar, open ? popup.entry : -1);
 }
 
 void X11Driver::State::DrawPopup()

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,14 @@ struct WindowRequests {
     bool hasFrameWaiting = false;
 };
 
+// How far the window manager's frame reaches beyond the X window on each side.
+struct FrameExtents {
+    int left = 0;
+    int right = 0;
+    int top = 0;
+    int bottom = 0;
+};
+
 struct Geometry {
     int x = 0;
     int y = 0;
@@ -66,9 +75,26 @@ struct XWindow {
     Window xid = 0;
     bool mapped = false;
     bool iconic = false;  // as far as the core has been told
+    // Between MapNotify and UnmapNotify: before it, a window manager is still framing and
+    // placing the window, and where it passes on the way is no news.
+    bool viewable = false;
     int ownUnmaps = 0;    // UnmapNotify events still to come from our own unmapping
-    Geometry geometry;    // the X window's size and place, as asked for or as last reported
-    unsigned long lastResizeSerial = 0;
+    // Where the X window (the client area with the menu strip above it) is and how big, in
+    // root coordinates. `asked` is what the core's last placement, or the last report the core
+    // took, stands for; `expected` is what the display shows for it. They differ under a window
+    // manager, which puts its own frame where the core has the Win32 frame: the X window's
+    // place is then the frame's plus the frame extents, unknown until the manager says them.
+    Geometry asked;
+    bool askedKnown = false;
+    Geometry expected;
+    bool expectedPlaceKnown = false;
+    std::optional<POINT> framePlace;  // where the window manager was asked to put its frame
+    // What the last report to the core stands for, until the core's answer comes: placements
+    // the core made before it took the report may come first.
+    std::optional<Geometry> reported;
+    std::optional<FrameExtents> extents;
+    bool maximized = false;  // as far as the core has been told
+    unsigned long lastPlacementSerial = 0;
 
     // The frame shown last (or about to be), and where its top-left pixel lies in the client area.
     Surface frameShown;

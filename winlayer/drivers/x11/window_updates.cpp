@@ -1,15 +1,20 @@
 // The driver thread carries out what the core asked for on the X windows: creating and
-// destroying them, placing them, titles, mapping and iconifying, and presenting frames.
+// destroying them, what names them, titles, mapping and iconifying, and presenting frames.
+// Placing them is x_placement.cpp's.
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>  // program_invocation_short_name
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "drivers/shown_text.h"
 #include "drivers/x11/driver_state.h"
 #include "drivers/x11/title_text.h"
+#include "drivers/x11/window_icon.h"
 
 namespace winlayer {
 
@@ -46,19 +51,46 @@ void X11Driver::State::CreateXWindow(XWindow& window)
     XSetWindowAttributes attributes{};
     attributes.background_pixel = 0;
     attributes.bit_gravity = NorthWestGravity;
-    attributes.event_mask = ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask;
+    // PropertyChangeMask: the window manager's frame extents and maximising.
+    attributes.event_mask = ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask |
+                            PropertyChangeMask;
     window.xid = XCreateWindow(d, root, 0, 0, 1, 1, 0, DefaultDepth(d, screen), InputOutput, visual,
                                CWBackPixel | CWBitGravity | CWEventMask, &attributes);
     Atom protocols[] = {atoms.wmDeleteWindow};
     XSetWMProtocols(d, window.xid, protocols, 1);
-    const long pid = static_cast<long>(getpid());
-    XChangeProperty(d, window.xid, atoms.netWmPid, XA_CARDINAL, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(&pid), 1);
     XWMHints wmHints{};
     wmHints.flags = InputHint;
     wmHints.input = True;
     XSetWMHints(d, window.xid, &wmHints);
+    SetIdentity(window);
     window.presenter = std::make_unique<FramePresenter>(d, visual, imageGc, sharedMemory);
+}
+
+void X11Driver::State::SetIdentity(XWindow& window)
+{
+    // What task bars and window switchers name and group the window by: the program's name
+    // and class, the machine and process it runs as, and an icon.
+    Display* d = display.get();
+    std::string instance = program_invocation_short_name;
+    std::string className = "Plasma";
+    XClassHint classHint{instance.data(), className.data()};
+    XSetClassHint(d, window.xid, &classHint);
+
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) == 0) {
+        char* names[] = {host};
+        XTextProperty machine{};
+        if (XStringListToTextProperty(names, 1, &machine) != 0) {
+            XSetWMClientMachine(d, window.xid, &machine);
+            XFree(machine.value);
+        }
+    }
+    const long pid = static_cast<long>(getpid());
+    XChangeProperty(d, window.xid, atoms.netWmPid, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&pid), 1);
+    static const std::vector<unsigned long> icon = NetWmIconValue();
+    XChangeProperty(d, window.xid, atoms.netWmIcon, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(icon.data()), static_cast<int>(icon.size()));
 }
 
 void X11Driver::State::DestroyXWindow(HWND handle, XWindow& window)
@@ -70,35 +102,6 @@ void X11Driver::State::DestroyXWindow(HWND handle, XWindow& window)
     if (window.xid != 0) {
         XDestroyWindow(display.get(), window.xid);
     }
-}
-
-void X11Driver::State::ApplyPlacement(XWindow& window)
-{
-    // A minimized window's place is the icon's, which the window manager shows.
-    if (!window.look.placed || window.look.frame.left == kMinimizedPosition) {
-        return;
-    }
-    // The X window is the client area with the menu bar strip on top; the window manager
-    // adds frame and caption.
-    const RECT& c = window.look.client;
-    const Geometry wanted{static_cast<int>(c.left), static_cast<int>(c.top) - window.Strip(),
-                          std::max(1, static_cast<int>(c.right - c.left)),
-                          std::max(1, static_cast<int>(c.bottom - c.top) + window.Strip())};
-    if (wanted == window.geometry) {
-        return;
-    }
-    Display* d = display.get();
-    window.lastResizeSerial = NextRequest(d);
-    XMoveResizeWindow(d, window.xid, wanted.x, wanted.y, static_cast<unsigned>(wanted.width),
-                      static_cast<unsigned>(wanted.height));
-    window.geometry = wanted;
-    XSizeHints hints{};
-    hints.flags = PPosition | PSize;
-    hints.x = wanted.x;
-    hints.y = wanted.y;
-    hints.width = wanted.width;
-    hints.height = wanted.height;
-    XSetWMNormalHints(d, window.xid, &hints);
 }
 
 void X11Driver::State::ApplyTitle(XWindow& window)
@@ -128,6 +131,9 @@ void X11Driver::State::ApplyVisibility(XWindow& window)
         return;
     }
     if (!window.mapped) {
+        if (!window.extents) {
+            RequestFrameExtents(window);
+        }
         window.mapped = true;
         XMapWindow(d, window.xid);
     }

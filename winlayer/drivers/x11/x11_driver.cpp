@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "drivers/x11/driver_state.h"
@@ -27,6 +28,7 @@ X11Driver::State::State(DisplayPtr opened, bool sharedMemoryWanted)
       visual(DefaultVisual(display.get(), screen)),
       screenSize{DisplayWidth(display.get(), screen), DisplayHeight(display.get(), screen)},
       atoms(display.get()),
+      wmSelection(XInternAtom(display.get(), ("WM_S" + std::to_string(screen)).c_str(), False)),
       imageGc(XCreateGC(display.get(), root, 0, nullptr)),
       painter(std::make_unique<MenuPainter>(display.get(), root)),
       sharedMemory(display.get(), sharedMemoryWanted)

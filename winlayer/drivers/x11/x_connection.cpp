@@ -40,7 +40,13 @@ Atoms::Atoms(Display* display)
       wmDeleteWindow(XInternAtom(display, "WM_DELETE_WINDOW", False)),
       netWmName(XInternAtom(display, "_NET_WM_NAME", False)),
       utf8String(XInternAtom(display, "UTF8_STRING", False)),
-      netWmPid(XInternAtom(display, "_NET_WM_PID", False))
+      netWmPid(XInternAtom(display, "_NET_WM_PID", False)),
+      netWmIcon(XInternAtom(display, "_NET_WM_ICON", False)),
+      netFrameExtents(XInternAtom(display, "_NET_FRAME_EXTENTS", False)),
+      netRequestFrameExtents(XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False)),
+      netWmState(XInternAtom(display, "_NET_WM_STATE", False)),
+      netWmStateMaximizedVert(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False)),
+      netWmStateMaximizedHorz(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False))
 {
 }
 

@@ -24,6 +24,12 @@ struct Atoms {
     Atom netWmName;
     Atom utf8String;
     Atom netWmPid;
+    Atom netWmIcon;
+    Atom netFrameExtents;
+    Atom netRequestFrameExtents;
+    Atom netWmState;
+    Atom netWmStateMaximizedVert;
+    Atom netWmStateMaximizedHorz;
 };
 
 // X protocol errors are not fatal here: requests on a window that has just gone (a frame on

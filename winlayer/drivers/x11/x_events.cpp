@@ -1,5 +1,5 @@
 // The driver thread turns X events into reports to the core: the window manager's close,
-// resizing, iconifying and restoring, keys and exposure. Mouse buttons go to menu_input.cpp.
+// moving, resizing, maximising, iconifying and restoring, keys and exposure. Mouse buttons go to menu_input.cpp.
 #include <X11/Xutil.h>
 
 #include "drivers/x11/driver_state.h"
@@ -58,23 +58,40 @@ void X11Driver::State::Handle(const XEvent& event, std::vector<UserReport>& repo
         break;
     case ConfigureNotify: {
         const XConfigureEvent& configure = event.xconfigure;
-        // Events from before our own last resize show a size the core has replaced since.
-        if (configure.serial < window->lastResizeSerial || !window->look.placed) {
+        // Events from before our own last placement show what the core has replaced since; an
+        // iconified window's place is the icon's.
+        if (configure.serial < window->lastPlacementSerial || !window->look.placed || window->iconic ||
+            !window->viewable) {
             break;
         }
-        if (configure.width != window->geometry.width || configure.height != window->geometry.height) {
-            window->geometry.width = configure.width;
-            window->geometry.height = configure.height;
-            // The X window is client area and menu strip; the core measures the whole frame.
-            reports.push_back(UserReport{Kind::FrameDragged, handle, configure.width + 2 * kFrameSize,
-                                         configure.height + 2 * kFrameSize + kCaptionHeight});
+        Geometry now{configure.x, configure.y, configure.width, configure.height};
+        // A window manager's synthetic event gives root coordinates; a real one gives the
+        // place within the parent, which is the manager's frame once it has reparented us.
+        if (!configure.send_event) {
+            ::Window child = 0;
+            if (XTranslateCoordinates(display.get(), window->xid, root, 0, 0, &now.x, &now.y, &child) == 0) {
+                break;
+            }
         }
+        SeeGeometry(handle, *window, now, reports);
         break;
     }
+    case PropertyNotify:
+        if (event.xproperty.atom == atoms.netFrameExtents) {
+            TakeFrameExtents(*window);
+        } else if (event.xproperty.atom == atoms.netWmState) {
+            TakeWindowState(handle, *window, reports);
+        }
+        break;
     case MapNotify:
+        window->viewable = true;
         if (window->iconic) {
             window->iconic = false;
             reports.push_back(UserReport{Kind::Restore, handle});
+        }
+        // Framed and placed by the window manager, if one runs: where it is now.
+        if (window->look.placed) {
+            SeeWhereItIs(handle, *window, reports);
         }
         break;
     case UnmapNotify:
@@ -83,6 +100,7 @@ void X11Driver::State::Handle(const XEvent& event, std::vector<UserReport>& repo
         if (event.xunmap.send_event) {
             break;
         }
+        window->viewable = false;
         if (window->ownUnmaps > 0) {
             --window->ownUnmaps;
         } else if (!window->iconic) {

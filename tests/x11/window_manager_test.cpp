@@ -1,0 +1,235 @@
+// The real `plasma` under a window manager and without one (the test command runs the X11
+// tests on a bare Xvfb and again with openbox): where the window lands, that the user's moves
+// and the manager's maximising reach the program, and what the window tells task bars about
+// itself. Everything is read from the server through a second connection.
+#include <X11/keysym.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "child_process.h"
+#include "common/program_caption.h"
+#include "drivers/x11/menu_view.h"
+#include "menu_reading.h"
+#include "x11_observer.h"
+
+namespace x11_tests {
+namespace {
+
+constexpr int kMenuStrip = 19;
+// Where the program places its window's outer frame, at start and on "Optimal Size".
+constexpr int kFrameX = 30;
+constexpr int kFrameY = 30;
+// Where the client area (the X window, menu strip included) lands with no window manager:
+// inside the classic frame (4 pixels) and caption (18).
+constexpr int kBareX = kFrameX + 4;
+constexpr int kBareY = kFrameY + 4 + 18;
+
+using Placement = XObserver::Placement;
+
+class PlasmaWindowPlacement : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (std::getenv("DISPLAY") == nullptr) {
+            GTEST_SKIP() << "no X display; the test command runs these under Xvfb";
+        }
+        ASSERT_TRUE(observer_.Connected());
+        managed_ = observer_.WindowManagerRunning();
+        plasma_.emplace(PLASMA_BINARY, std::vector<std::string>{"WINLAYER_DRIVER=x11"});
+        ASSERT_TRUE(plasma_->Started()) << "cannot start " << PLASMA_BINARY;
+        ASSERT_TRUE(WaitFor([&] { return (window_ = observer_.TopLevelOfProcess(plasma_->Pid())) != 0; }))
+            << "the program mapped no window";
+        ASSERT_TRUE(CaptionBecomes(256, 200));
+    }
+
+    ::testing::AssertionResult CaptionBecomes(int width, int height)
+    {
+        const std::string size = plasma_tests::CaptionSize(width, height);
+        std::string title;
+        if (WaitFor([&] {
+                const auto caption = plasma_tests::ParseCaption(title = observer_.Utf8Title(window_));
+                return caption && caption->size == size;
+            })) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "the title is \"" << title << "\", not a caption of " << size;
+    }
+
+    // Where the window manager's frame starts: the X window's place less the frame extents it
+    // announces; with no manager, the X window's own place.
+    std::optional<std::pair<int, int>> FrameCorner()
+    {
+        const std::optional<Placement> placement = observer_.PlacementOf(window_);
+        if (!placement) {
+            return std::nullopt;
+        }
+        if (!managed_) {
+            return std::make_pair(placement->x, placement->y);
+        }
+        const std::vector<long> extents = observer_.FrameExtents(window_);
+        if (extents.size() != 4) {
+            return std::nullopt;
+        }
+        return std::make_pair(placement->x - static_cast<int>(extents[0]), placement->y - static_cast<int>(extents[2]));
+    }
+
+    // Where the window is at start and after "Optimal Size": under a manager its frame at the
+    // program's place, as Windows puts it; without one the client area inside a classic frame.
+    std::pair<int, int> Home() const
+    {
+        return managed_ ? std::make_pair(kFrameX, kFrameY) : std::make_pair(kBareX, kBareY);
+    }
+
+    ::testing::AssertionResult FrameComesTo(std::pair<int, int> corner)
+    {
+        std::optional<std::pair<int, int>> seen;
+        if (WaitFor([&] { return (seen = FrameCorner()) == corner; })) {
+            return ::testing::AssertionSuccess();
+        }
+        auto text = [](const std::optional<std::pair<int, int>>& at) {
+            return at ? std::to_string(at->first) + "," + std::to_string(at->second) : std::string("nowhere");
+        };
+        return ::testing::AssertionFailure() << "the " << (managed_ ? "frame" : "window") << " is at " << text(seen)
+                                             << ", not " << text(corner);
+    }
+
+    void ChooseOptimalSize()
+    {
+        std::vector<Span> labels;
+        ASSERT_TRUE(WaitFor([&] {
+            const int width = observer_.Size(window_).first;
+            labels = BarLabels(observer_.Pixels(window_, 0, 0, width, kMenuStrip), width, kMenuStrip);
+            return labels.size() == 2;
+        })) << "the bar does not show \"Options\" and \"Exit\"";
+        observer_.ClickAt(window_, labels[0].Middle(), kMenuStrip / 2);
+        Window popup = 0;
+        PopupLook look;
+        ASSERT_TRUE(WaitFor([&] {
+            if ((popup = observer_.MappedPopup()) == 0) {
+                return false;
+            }
+            const auto [width, height] = observer_.Size(popup);
+            look = ReadPopup(observer_.Pixels(popup, 0, 0, width, height), width, height, winlayer::kPopupCheckColumn);
+            return look.items.size() == 5;
+        })) << "the Options pop-up did not open";
+        observer_.ClickAt(popup, observer_.Size(popup).first / 2, look.items.back().rows.Middle());
+    }
+
+    XObserver observer_;
+    bool managed_ = false;
+    std::optional<ChildProcess> plasma_;
+    Window window_ = 0;
+};
+
+TEST_F(PlasmaWindowPlacement, StartsWhereWindowsPlacesIt)
+{
+    EXPECT_TRUE(FrameComesTo(Home()));
+    EXPECT_EQ(observer_.Size(window_), std::make_pair(256, 200 + kMenuStrip));
+    RecordProperty("window_manager", managed_ ? "yes" : "no");
+}
+
+TEST_F(PlasmaWindowPlacement, AfterTheUserMovesItOptimalSizePutsItBack)
+{
+    ASSERT_TRUE(FrameComesTo(Home()));
+    observer_.MoveFrameTo(window_, 300, 200);
+    ASSERT_TRUE(FrameComesTo({300, 200}));
+    // Already at its optimal size, the window goes back to its place all the same.
+    ChooseOptimalSize();
+    EXPECT_TRUE(FrameComesTo(Home()));
+    EXPECT_EQ(observer_.Size(window_), std::make_pair(256, 200 + kMenuStrip));
+    EXPECT_TRUE(CaptionBecomes(256, 200));
+}
+
+// The last column and row of the client area, as far as they are on the screen, show the
+// picture, not the black of pixels the program was never given. Read from the screen (the root
+// window): the server gives no pixels of a window that reaches off it.
+::testing::AssertionResult EdgesArePainted(XObserver& observer, Window window)
+{
+    auto painted = [](const std::vector<std::uint32_t>& line) {
+        const auto lit = std::count_if(line.begin(), line.end(), [](std::uint32_t p) { return p != 0; });
+        return !line.empty() && 2 * static_cast<std::size_t>(lit) > line.size();
+    };
+    const std::optional<XObserver::Placement> at = observer.PlacementOf(window);
+    if (!at) {
+        return ::testing::AssertionFailure() << "the window is gone";
+    }
+    const auto [screenWidth, screenHeight] = observer.ScreenSize();
+    const int left = std::max(at->x, 0);
+    const int top = std::max(at->y + kMenuStrip, 0);
+    const int right = std::min(at->x + at->width, screenWidth);
+    const int bottom = std::min(at->y + at->height, screenHeight);
+    if (right <= left || bottom <= top || right != at->x + at->width || bottom != at->y + at->height) {
+        return ::testing::AssertionFailure() << "the client area's right or bottom edge is off the screen";
+    }
+    std::vector<std::uint32_t> column;
+    std::vector<std::uint32_t> row;
+    if (WaitFor([&] {
+            column = observer.Pixels(observer.Root(), right - 1, top, 1, bottom - top);
+            row = observer.Pixels(observer.Root(), left, bottom - 1, right - left, 1);
+            return painted(column) && painted(row);
+        })) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "the right column is " << (painted(column) ? "" : "not ")
+                                         << "painted, the bottom row " << (painted(row) ? "is" : "is not");
+}
+
+TEST_F(PlasmaWindowPlacement, MaximisedItShowsTheWholeClientArea)
+{
+    if (!managed_) {
+        GTEST_SKIP() << "maximising is the window manager's; none runs";
+    }
+    observer_.Maximize(window_);
+    std::pair<int, int> size;
+    ASSERT_TRUE(WaitFor([&] {
+        size = observer_.Size(window_);
+        return size.first > 256 && size.second > 200 + kMenuStrip;
+    })) << "the window stayed " << size.first << " x " << size.second;
+    const int width = size.first;
+    const int height = size.second - kMenuStrip;
+    EXPECT_TRUE(CaptionBecomes(width, height));
+    EXPECT_TRUE(EdgesArePainted(observer_, window_));
+    RecordProperty("maximised_client", std::to_string(width) + "x" + std::to_string(height));
+}
+
+TEST_F(PlasmaWindowPlacement, MovedUpAndLeftItIsPaintedToItsEdges)
+{
+    // Half off the screen at the top left: the part still on it is the picture's.
+    observer_.MoveFrameTo(window_, -100, -60);
+    ASSERT_TRUE(FrameComesTo({-100, -60}));
+    EXPECT_TRUE(EdgesArePainted(observer_, window_));
+}
+
+TEST_F(PlasmaWindowPlacement, NamesItselfForTaskBarsAndWindowSwitchers)
+{
+    EXPECT_EQ(observer_.ClassHint(window_), std::make_pair(std::string("plasma"), std::string("Plasma")));
+    char host[256] = {};
+    ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+    EXPECT_EQ(observer_.ClientMachine(window_), host);
+    EXPECT_EQ(observer_.Pid(window_), static_cast<long>(plasma_->Pid()));
+
+    const std::vector<XObserver::Icon> icons = observer_.Icons(window_);
+    std::vector<std::pair<int, int>> sizes;
+    for (const XObserver::Icon& icon : icons) {
+        sizes.emplace_back(icon.width, icon.height);
+        SCOPED_TRACE("icon " + std::to_string(icon.width));
+        const auto at = [&](int x, int y) { return icon.pixels[static_cast<std::size_t>(y * icon.width + x)]; };
+        // Transparent corners round a window: the blue title strip near the top, the white
+        // body in the middle, the grey border on the left side.
+        const int n = icon.width;
+        EXPECT_EQ(at(0, 0) >> 24, 0u);
+        EXPECT_EQ(at(n / 4, n / 8 + 2), 0xFF0078D4u);
+        EXPECT_EQ(at(n / 2, n * 5 / 8), 0xFFFFFFFFu);
+        EXPECT_EQ(at(n / 16, n / 2), 0xFF808080u);
+    }
+    EXPECT_EQ(sizes, (std::vector<std::pair<int, int>>{{16, 16}, {32, 32}, {48, 48}}));
+}
+
+}  // namespace
+}  // namespace x11_tests
