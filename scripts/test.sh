@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the Windows cross build and its checks, the plain,
 # ASan+UBSan and TSan builds with their test suites, then a minute of fuzzing the resource
-# readers. The X11 tests run one at a time on a virtual X server of their own.
+# readers. The X11 tests run one at a time on a virtual X server of their own, once bare and
+# once under openbox.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -14,7 +15,11 @@ run_suite() {
     ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" -E '^x11\.'
     # -noreset: the server would otherwise reset whenever its last client leaves, between two
     # tests, and refuse the next test's connection while it does.
-    xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --test-dir "$dir" --output-on-failure -R '^x11\.'
+    local screen="-screen 0 1280x1024x24 -noreset"
+    xvfb-run -a -s "$screen" ctest --test-dir "$dir" --output-on-failure -R '^x11\.'
+    # Again on a server of its own with a window manager, which frames, places and maximises.
+    xvfb-run -a -s "$screen" bash scripts/with-openbox.sh \
+        ctest --test-dir "$dir" --output-on-failure -R '^x11\.'
 }
 
 echo "== build-windows"
