@@ -252,6 +252,13 @@ void PlaceAsDisplayShows(HWND handle, std::optional<POINT> topLeft, std::optiona
             return;
         }
         RECT client = window->client;
+        // What the window has already is no change.
+        if (topLeft && topLeft->x == client.left && topLeft->y == client.top) {
+            topLeft.reset();
+        }
+        if (size && size->cx == client.right - client.left && size->cy == client.bottom - client.top) {
+            size.reset();
+        }
         if (topLeft) {
             client = RECT{topLeft->x, topLeft->y, topLeft->x + (client.right - client.left),
                           topLeft->y + (client.bottom - client.top)};
@@ -271,11 +278,13 @@ void PlaceAsDisplayShows(HWND handle, std::optional<POINT> topLeft, std::optiona
             window->maximized = *maximized;
             flags |= kStateChanged | SWP_FRAMECHANGED;
         }
+        if ((flags & kStateChanged) == 0 && (flags & SWP_NOMOVE) != 0 && (flags & SWP_NOSIZE) != 0) {
+            // Nothing changes: the driver hears so, as it hears every placement.
+            CurrentDriver().WindowPlaced(handle, window->frame, window->client);
+            return;
+        }
     }
     const bool stateChanged = (flags & kStateChanged) != 0;
-    if (!stateChanged && (flags & SWP_NOMOVE) != 0 && (flags & SWP_NOSIZE) != 0) {
-        return;
-    }
     // Maximising is no drag: Win32 sends it without the size-move loop's messages.
     if (!stateChanged) {
         SendMessageA(handle, WM_ENTERSIZEMOVE, 0, 0);

@@ -63,6 +63,9 @@ void X11Driver::State::ApplyPlacement(XWindow& window)
         window.reported.reset();
         return;
     }
+    if (window.reported && asked.x == window.reported->x && asked.y == window.reported->y) {
+        window.reported.reset();  // the core's answer, with a size of its own (a limit it keeps)
+    }
     const bool move = !window.askedKnown || asked.x != window.asked.x || asked.y != window.asked.y;
     const bool size = !window.askedKnown || asked.width != window.asked.width || asked.height != window.asked.height;
     window.asked = asked;
