@@ -180,7 +180,7 @@ TEST_F(PlasmaWindowPlacement, AfterTheUserMovesItOptimalSizePutsItBack)
                                          << "painted, the bottom row " << (painted(row) ? "is" : "is not");
 }
 
-TEST_F(PlasmaWindowPlacement, MaximisedItShowsTheWholeClientArea)
+TEST_F(PlasmaWindowPlacement, MaximisedItShowsTheWholeClientAreaAndRestoredItsFormerOne)
 {
     if (!managed_) {
         GTEST_SKIP() << "maximising is the window manager's; none runs";
@@ -196,6 +196,11 @@ TEST_F(PlasmaWindowPlacement, MaximisedItShowsTheWholeClientArea)
     EXPECT_TRUE(CaptionBecomes(width, height));
     EXPECT_TRUE(EdgesArePainted(observer_, window_));
     RecordProperty("maximised_client", std::to_string(width) + "x" + std::to_string(height));
+
+    // Restored by the manager: back to the size and place it had.
+    observer_.Maximize(window_, false);
+    EXPECT_TRUE(CaptionBecomes(256, 200));
+    EXPECT_TRUE(FrameComesTo(Home()));
 }
 
 TEST_F(PlasmaWindowPlacement, MovedUpAndLeftItIsPaintedToItsEdges)

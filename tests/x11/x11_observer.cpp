@@ -267,11 +267,11 @@ void XObserver::MoveFrameTo(Window window, int x, int y)
     SendToWindowManager(display_, window, "_NET_MOVERESIZE_WINDOW", {flags, x, y, 0, 0});
 }
 
-void XObserver::Maximize(Window window)
+void XObserver::Maximize(Window window, bool maximized)
 {
-    // _NET_WM_STATE_ADD (1) of both maximised states, from a pager (2).
+    // _NET_WM_STATE_ADD (1) or _REMOVE (0) of both maximised states, from a pager (2).
     SendToWindowManager(display_, window, "_NET_WM_STATE",
-                        {1, static_cast<long>(XInternAtom(display_, "_NET_WM_STATE_MAXIMIZED_VERT", False)),
+                        {maximized ? 1 : 0, static_cast<long>(XInternAtom(display_, "_NET_WM_STATE_MAXIMIZED_VERT", False)),
                          static_cast<long>(XInternAtom(display_, "_NET_WM_STATE_MAXIMIZED_HORZ", False)), 2, 0});
 }
 

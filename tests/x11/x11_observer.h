@@ -84,8 +84,9 @@ public:
     // The user moves the window so that its outer frame's top-left corner is at (x, y): through
     // the window manager (_NET_MOVERESIZE_WINDOW) when one runs, else the window itself.
     void MoveFrameTo(Window window, int x, int y);
-    // The user maximises the window through the window manager (_NET_WM_STATE).
-    void Maximize(Window window);
+    // The user maximises the window through the window manager (_NET_WM_STATE), or takes that
+    // back.
+    void Maximize(Window window, bool maximized = true);
     // What a window manager does to iconify a window and to restore it.
     void Unmap(Window window);
     void Map(Window window);

@@ -105,8 +105,10 @@ void X11Driver::State::ApplyPlacement(XWindow& window)
     Display* d = display.get();
     window.lastPlacementSerial = NextRequest(d);
     XConfigureWindow(d, window.xid, mask, &changes);
-    hints.x = changes.x;
-    hints.y = changes.y;
+    // The hints' own place and size are obsolete (managers read the window's); the flags are
+    // what counts: the program chose the place, and the manager's frame hangs from its corner.
+    hints.x = move ? changes.x : asked.x;
+    hints.y = move ? changes.y : asked.y;
     hints.width = asked.width;
     hints.height = asked.height;
     XSetWMNormalHints(d, window.xid, &hints);
