@@ -185,6 +185,9 @@ TEST_F(PlasmaWindowPlacement, MaximisedItShowsTheWholeClientAreaAndRestoredItsFo
     if (!managed_) {
         GTEST_SKIP() << "maximising is the window manager's; none runs";
     }
+    // The effect pours its colour down from the top, over frames: once it has reached the
+    // bottom, the picture, stretched to any size, reaches every edge.
+    ASSERT_TRUE(EdgesArePainted(observer_, window_));
     observer_.Maximize(window_);
     std::pair<int, int> size;
     ASSERT_TRUE(WaitFor([&] {
@@ -205,7 +208,12 @@ TEST_F(PlasmaWindowPlacement, MaximisedItShowsTheWholeClientAreaAndRestoredItsFo
 
 TEST_F(PlasmaWindowPlacement, MovedUpAndLeftItIsPaintedToItsEdges)
 {
-    // Half off the screen at the top left: the part still on it is the picture's.
+    // Sized to reach past the screen's right and bottom edges, then moved up and left until
+    // they are on it: the whole client area is drawn for its new place, and the part off the
+    // screen at the top left is left out.
+    ASSERT_TRUE(EdgesArePainted(observer_, window_));
+    observer_.ResizeTo(window_, 1260, 1000 + kMenuStrip);
+    ASSERT_TRUE(CaptionBecomes(1260, 1000));
     observer_.MoveFrameTo(window_, -100, -60);
     ASSERT_TRUE(FrameComesTo({-100, -60}));
     EXPECT_TRUE(EdgesArePainted(observer_, window_));

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -89,9 +90,10 @@ struct XWindow {
     Geometry expected;
     bool expectedPlaceKnown = false;
     std::optional<POINT> framePlace;  // where the window manager was asked to put its frame
-    // What the last report to the core stands for, until the core's answer comes: placements
-    // the core made before it took the report may come first.
-    std::optional<Geometry> reported;
+    // What the core will place the window at when it takes each report still on its way, oldest
+    // first: the core answers every report with a placement, and a placement that is such an
+    // answer asks nothing of the display.
+    std::deque<Geometry> answers;
     std::optional<FrameExtents> extents;
     bool maximized = false;  // as far as the core has been told
     unsigned long lastPlacementSerial = 0;

@@ -40,6 +40,16 @@ std::vector<long> LongProperty(Display* d, Window xid, Atom property, Atom type,
     return items;
 }
 
+// The core answers a report by placing the window where the driver now believes it is.
+void ExpectAnswer(XWindow& window)
+{
+    constexpr std::size_t kMostOnTheirWay = 16;  // a bound in case an answer never comes
+    window.answers.push_back(window.asked);
+    if (window.answers.size() > kMostOnTheirWay) {
+        window.answers.pop_front();
+    }
+}
+
 }  // namespace
 
 bool X11Driver::State::WindowManagerRunning() const
@@ -58,13 +68,17 @@ void X11Driver::State::ApplyPlacement(XWindow& window)
     const Geometry asked{static_cast<int>(client.left), static_cast<int>(client.top) - window.Strip(),
                          std::max(1, static_cast<int>(client.right - client.left)),
                          std::max(1, static_cast<int>(client.bottom - client.top) + window.Strip())};
-    if (window.reported && asked == *window.reported) {
-        window.asked = asked;  // the core took what the display shows
-        window.reported.reset();
+    std::deque<Geometry>& answers = window.answers;
+    const auto answer = std::find(answers.begin(), answers.end(), asked);
+    if (answer != answers.end()) {
+        answers.erase(answers.begin(), answer + 1);  // the core took what the display showed
         return;
     }
-    if (window.reported && asked.x == window.reported->x && asked.y == window.reported->y) {
-        window.reported.reset();  // the core's answer, with a size of its own (a limit it keeps)
+    // The core's answer with a size of its own (a limit it keeps) is still the answer to where.
+    const auto moved = std::find_if(answers.begin(), answers.end(),
+                                    [&](const Geometry& g) { return g.x == asked.x && g.y == asked.y; });
+    if (moved != answers.end()) {
+        answers.erase(answers.begin(), moved + 1);
     }
     const bool move = !window.askedKnown || asked.x != window.asked.x || asked.y != window.asked.y;
     const bool size = !window.askedKnown || asked.width != window.asked.width || asked.height != window.asked.height;
@@ -153,6 +167,7 @@ void X11Driver::State::TakeWindowState(HWND handle, XWindow& window, std::vector
     const bool maximized = has(atoms.netWmStateMaximizedVert) && has(atoms.netWmStateMaximizedHorz);
     if (maximized != window.maximized && !window.iconic) {
         window.maximized = maximized;
+        ExpectAnswer(window);
         AddClientAreaReport(reports, handle, input::ClientAreaSeen{std::nullopt, std::nullopt, maximized});
     }
 }
@@ -203,7 +218,7 @@ void X11Driver::State::SeeGeometry(HWND handle, XWindow& window, const Geometry&
         window.asked.height = now.height;
         seen.size = SIZE{now.width, std::max(0, now.height - window.Strip())};
     }
-    window.reported = window.asked;
+    ExpectAnswer(window);
     AddClientAreaReport(reports, handle, seen);
 }
 
