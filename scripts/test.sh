@@ -4,7 +4,7 @@
 # readers. The X11 tests run one at a time on a virtual X server of their own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+bash scripts/setup.sh test
 
 run_suite() {
     local dir=$1
