@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <string>
 
 #include "drivers/driver.h"
 
@@ -21,8 +22,12 @@ namespace winlayer {
 
 class TerminalDriver : public Driver {
 public:
-    // A driver on the terminal of `input` and `output`, or null when they are not a terminal.
-    static std::unique_ptr<TerminalDriver> Open(int input = STDIN_FILENO, int output = STDOUT_FILENO);
+    // A driver on the terminal of `input` and `output`; null when it cannot be used, with
+    // `whyNot` saying what they are instead, as words that follow "standard input and output
+    // are" ("not a terminal", "a terminal without colour (TERM=dumb)"). The terminal is left
+    // as it was then.
+    static std::unique_ptr<TerminalDriver> Open(std::string& whyNot, int input = STDIN_FILENO,
+                                                int output = STDOUT_FILENO);
     ~TerminalDriver() override;
     TerminalDriver(const TerminalDriver&) = delete;
     TerminalDriver& operator=(const TerminalDriver&) = delete;
