@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <optional>
 #include <set>
 #include <string>
@@ -232,6 +233,62 @@ INSTANTIATE_TEST_SUITE_P(
                       Closing{"SigInt", [](const TmuxPane& pane) { SignalProgram(pane, SIGINT); }},
                       Closing{"SigTerm", [](const TmuxPane& pane) { SignalProgram(pane, SIGTERM); }}),
     [](const ::testing::TestParamInfo<Closing>& info) { return std::string(info.param.name); });
+
+// The pane's shell with job control, as an interactive one has: the program stopped, the shell
+// notes the status and the terminal's mode, waits for the test's word, then continues the
+// program in the foreground ("fg").
+std::string StoppableProgramScript()
+{
+    return "set -m\nstty -g > stty-before\n"
+           "sh -c 'echo $$ > pid; exec env -u DISPLAY -u WINLAYER_DRIVER \"" + kPlasma + "\"' 2> stderr\n" +
+           "echo $? > stopped\n"
+           "stty -g > stty-stopped\n"
+           "while [ ! -e go ]; do sleep 0.05; done\n"
+           "fg\n"
+           "echo $? > exit\n"
+           "stty -g > stty-after\n"
+           "exec sleep 120\n";
+}
+
+struct Stopping {
+    const char* name;
+    void (*act)(const TmuxPane& pane);
+};
+
+class StoppingTheProgram : public ProgramInPane, public ::testing::WithParamInterface<Stopping> {};
+
+TEST_P(StoppingTheProgram, GivesTheTerminalToTheShellAndTakesItBackRedrawnOnFg)
+{
+    Start(80, 24, StoppableProgramScript());
+    ASSERT_TRUE(WaitForCaption(80, 44));
+    GetParam().act(*pane_);
+
+    ASSERT_TRUE(WaitFor([&] {
+        const std::optional<std::string> modes = pane_->ReadFile("stty-stopped");
+        return modes && modes->ends_with('\n');  // written whole
+    })) << "not stopped";
+    EXPECT_EQ(pane_->ReadFile("stopped"), "148\n") << "stopped by SIGTSTP";
+    EXPECT_EQ(pane_->ReadFile("stty-stopped"), pane_->ReadFile("stty-before"));
+    EXPECT_EQ(pane_->Format("#{alternate_on} #{cursor_flag} #{mouse_standard_flag} #{mouse_sgr_flag} #{wrap_flag}"),
+              "0 1 0 0 1")
+        << "alternate screen, cursor, mouse reporting, SGR mouse, autowrap";
+
+    // Continued: the caption, the menu bar and the picture drawn again over the alternate
+    // screen, and the keyboard read again.
+    std::ofstream(pane_->Dir() + "/go").put('\n');
+    EXPECT_TRUE(WaitForCaption(80, 44)) << "caption row: " << Row(0);
+    EXPECT_EQ(Row(1), " Options  Exit");
+    EXPECT_TRUE(WaitFor([&] { return Row(2).find(kUpperHalfBlock) != std::string::npos; }));
+    EXPECT_EQ(pane_->Format("#{alternate_on} #{cursor_flag} #{mouse_sgr_flag}"), "1 0 1");
+    pane_->SendKey("Escape");
+    ExpectEndedCleanly();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, StoppingTheProgram,
+    ::testing::Values(Stopping{"CtrlZ", [](const TmuxPane& pane) { pane.SendKey("C-z"); }},
+                      Stopping{"SigTstp", [](const TmuxPane& pane) { SignalProgram(pane, SIGTSTP); }}),
+    [](const ::testing::TestParamInfo<Stopping>& info) { return std::string(info.param.name); });
 
 TEST_F(ProgramInPane, ExitChosenWhileThePopupIsOpenEndsTheProgram)
 {
