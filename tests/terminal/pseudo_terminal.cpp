@@ -131,11 +131,14 @@ void ProgramOnPseudoTerminal::ReadSome(std::size_t most)
 {
     pollfd in{master_, POLLIN, 0};
     std::vector<char> buffer(most);
-    if (poll(&in, 1, 0) > 0) {
-        const ssize_t count = read(master_, buffer.data(), buffer.size());
-        if (count > 0) {
-            output_.append(buffer.data(), static_cast<std::size_t>(count));
+    std::size_t taken = 0;
+    while (taken < most && poll(&in, 1, 0) > 0) {
+        const ssize_t count = read(master_, buffer.data(), most - taken);
+        if (count <= 0) {
+            return;
         }
+        output_.append(buffer.data(), static_cast<std::size_t>(count));
+        taken += static_cast<std::size_t>(count);
     }
 }
 

@@ -114,6 +114,7 @@ TEST(StalledTerminal, EscapeStillEndsTheProgramAndTheModesComeBack)
     ASSERT_TRUE(status.has_value()) << "still running with its output stalled";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status;
     ExpectModesGivenBack(program);
+    EXPECT_EQ(program.ErrorOutput(), "");
 }
 
 TEST(SlowTerminal, EscapeEndsTheProgramWhileTheTerminalTakesALittleAtATime)
@@ -138,6 +139,7 @@ TEST(SlowTerminal, EscapeEndsTheProgramWhileTheTerminalTakesALittleAtATime)
     ASSERT_TRUE(status.has_value()) << "still running";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status;
     ExpectModesGivenBack(program);
+    EXPECT_EQ(program.ErrorOutput(), "");
 }
 
 TEST(HugeTerminal, UsesAsMuchOfItAsTheDriverDrawsAndStillEnds)
@@ -148,6 +150,7 @@ TEST(HugeTerminal, UsesAsMuchOfItAsTheDriverDrawsAndStillEnds)
     EXPECT_TRUE(WaitForTitle(program, 0, "Plasma 2048x2044  "));
     program.Type("\x1b");
     EXPECT_EQ(program.WaitForExit(kPatience), 0);
+    EXPECT_EQ(program.ErrorOutput(), "");  // where a sanitizer build would report
 }
 
 TEST(HugeTerminal, GrowingToItWhileRunningKeepsTheLargestWindow)
@@ -160,6 +163,7 @@ TEST(HugeTerminal, GrowingToItWhileRunningKeepsTheLargestWindow)
     EXPECT_TRUE(WaitForTitle(program, before, "Plasma 2048x2044  "));
     program.Type("\x1b");
     EXPECT_EQ(program.WaitForExit(kPatience), 0);
+    EXPECT_EQ(program.ErrorOutput(), "");  // where a sanitizer build would report
 }
 
 TEST(ThreadLimit, EndsWithOneLineAndTheTerminalAsItWas)
@@ -238,6 +242,7 @@ TEST(PaletteTerminal, DrawsThePictureInThe256ColourPalette)
     EXPECT_FALSE(Contains(program.Output(), "8;2;")) << "a 24-bit colour";
     program.Type("\x1b");
     EXPECT_EQ(program.WaitForExit(kPatience), 0);
+    EXPECT_EQ(program.ErrorOutput(), "");  // where a sanitizer build would report
 }
 
 }  // namespace

@@ -69,14 +69,20 @@ void TerminalDriver::State::PresenterLoop()
     std::string bytes;
     auto nextPresent = Clock::now();
     std::size_t lastFrameBytes = 0;
+    bool unsent = false;  // a frame was sent that the terminal may not have taken yet
 
     std::unique_lock lock(mutex);
     for (;;) {
-        presenterWake.wait(lock, [&] { return stopping || contentChanged; });
+        presenterWake.wait(lock, [&] { return stopping || contentChanged || unsent; });
         presenterWake.wait_until(lock, nextPresent, [&] { return stopping; });
-        // Never more than one frame on its way: the terminal takes the one before first.
+        // Never more than one frame on its way: the terminal takes the one before first, even
+        // when nothing new is to be shown.
         if (!WaitForTerminalLocked(lock, lastFrameBytes)) {
             return;
+        }
+        unsent = false;
+        if (!contentChanged) {
+            continue;
         }
         const auto frameStart = Clock::now();
         contentChanged = false;
@@ -133,6 +139,7 @@ void TerminalDriver::State::PresenterLoop()
             bytes += kEndFrame;
             session->Send(bytes);
             lastFrameBytes = bytes.size();
+            unsent = true;  // until the terminal has taken it
         }
         std::swap(shownCells, nextCells);
 

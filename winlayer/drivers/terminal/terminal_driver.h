@@ -6,8 +6,8 @@
 // the driver ask the terminal to take that size, where the terminal accepts the request.
 //
 // The core's operations only record what to show, under the driver's mutex. A presenter thread
-// writes the newest frame at most kPresentInterval apart, only the cells that changed, in one
-// write; an input thread reads keys, mouse clicks and signals and makes the reports of
+// writes the newest frame at most kPresentInterval apart and only once the terminal has taken
+// the one before, only the cells that changed; an input thread reads keys, mouse clicks and signals and makes the reports of
 // user32/input.h without holding the driver's mutex.
 #pragma once
 

@@ -18,9 +18,10 @@ namespace {
 constexpr std::string_view kTake =
     "\x1b[?1049h\x1b[22;0t\x1b[?25l\x1b[?7l\x1b[?1000h\x1b[?1006h\x1b[0m\x1b[H\x1b[2J";
 
-// CAN first: it cancels any escape sequence a write was cut off in. Then each mode back, the
-// main screen last (it restores the cursor), and the kept title.
-constexpr std::string_view kGiveBack = "\x18\x1b[0m\x1b[?1006l\x1b[?1000l\x1b[?7h\x1b[?25h\x1b[?1049l\x1b[23;0t";
+// CAN first: it cancels any escape sequence a write was cut off in; then the end of a
+// synchronised update a frame was cut off in. Then each mode back, the main screen last (it
+// restores the cursor), and the kept title.
+constexpr std::string_view kGiveBack = "\x18\x1b[?2026l\x1b[0m\x1b[?1006l\x1b[?1000l\x1b[?7h\x1b[?25h\x1b[?1049l\x1b[23;0t";
 
 // How long giving back waits for a terminal that takes no output (a stalled link) before it
 // leaves the modes as they are on the screen; the terminal's input modes come back regardless.
