@@ -234,6 +234,30 @@ INSTANTIATE_TEST_SUITE_P(
                       Closing{"SigTerm", [](const TmuxPane& pane) { SignalProgram(pane, SIGTERM); }}),
     [](const ::testing::TestParamInfo<Closing>& info) { return std::string(info.param.name); });
 
+class KilledBySignal : public ProgramInPane, public ::testing::WithParamInterface<int> {};
+
+TEST_P(KilledBySignal, LeavesTheTerminalAsItWasAndTheShellSeesTheSignal)
+{
+    // A sanitizer build leaves the faults to the program here: what it does with them is tested.
+    Start(80, 24, ProgramScript("export ASAN_OPTIONS=handle_segv=0 TSAN_OPTIONS=handle_segv=0"));
+    ASSERT_TRUE(WaitForCaption(80, 44));
+    SignalProgram(*pane_, GetParam());
+    ASSERT_TRUE(WaitFor([&] {
+        const std::optional<std::string> modes = pane_->ReadFile("stty-after");
+        return modes && modes->ends_with('\n');
+    })) << "the program did not end";
+    EXPECT_EQ(pane_->ReadFile("exit"), std::to_string(128 + GetParam()) + "\n");
+    EXPECT_EQ(pane_->Format("#{alternate_on} #{cursor_flag} #{mouse_standard_flag} #{mouse_sgr_flag} #{wrap_flag}"),
+              "0 1 0 0 1")
+        << "alternate screen, cursor, mouse reporting, SGR mouse, autowrap";
+    EXPECT_EQ(pane_->ReadFile("stty-after"), pane_->ReadFile("stty-before"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fatal, KilledBySignal, ::testing::Values(SIGQUIT, SIGSEGV),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(sigabbrev_np(info.param));
+                         });
+
 // The pane's shell with job control, as an interactive one has: the program stopped, the shell
 // notes the status and the terminal's mode, waits for the test's word, then continues the
 // program in the foreground ("fg").
