@@ -1,5 +1,6 @@
 // The presenter thread: takes the newest frame, caption and menu bar of the window shown under
-// the mutex, then, without it, writes only the cells that changed, in one write.
+// the mutex, then, without it, sends only the cells that changed, once the terminal has taken
+// the frame before.
 #include <poll.h>
 
 #include <chrono>
