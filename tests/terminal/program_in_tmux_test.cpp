@@ -84,13 +84,19 @@ protected:
         return WaitFor([&] { return IsCaption(Row(0), width, height); });
     }
     bool Exited() const { return pane_->ReadFile("exit").has_value(); }
+    // Whether the shell has written the file of `name` whole (it exists a moment before).
+    bool WrittenWhole(const std::string& name) const
+    {
+        const std::optional<std::string> contents = pane_->ReadFile(name);
+        return contents && contents->ends_with('\n');
+    }
 
     // The exit code, and the terminal given back as it was: the normal screen, the cursor
     // shown, mouse reporting off, autowrap on, the same line discipline settings, and nothing
     // on stderr (which under a sanitizer build would hold its reports).
     void ExpectEndedCleanly() const
     {
-        ASSERT_TRUE(WaitFor([&] { return pane_->ReadFile("stty-after").has_value(); })) << "the program did not end";
+        ASSERT_TRUE(WaitFor([&] { return WrittenWhole("stty-after"); })) << "the program did not end";
         EXPECT_EQ(pane_->ReadFile("exit"), "0\n");
         EXPECT_EQ(pane_->Format("#{alternate_on} #{cursor_flag} #{mouse_standard_flag} #{mouse_sgr_flag} #{wrap_flag}"),
                   "0 1 0 0 1")
@@ -242,10 +248,7 @@ TEST_P(KilledBySignal, LeavesTheTerminalAsItWasAndTheShellSeesTheSignal)
     Start(80, 24, ProgramScript("export ASAN_OPTIONS=handle_segv=0 TSAN_OPTIONS=handle_segv=0"));
     ASSERT_TRUE(WaitForCaption(80, 44));
     SignalProgram(*pane_, GetParam());
-    ASSERT_TRUE(WaitFor([&] {
-        const std::optional<std::string> modes = pane_->ReadFile("stty-after");
-        return modes && modes->ends_with('\n');
-    })) << "the program did not end";
+    ASSERT_TRUE(WaitFor([&] { return WrittenWhole("stty-after"); })) << "the program did not end";
     EXPECT_EQ(pane_->ReadFile("exit"), std::to_string(128 + GetParam()) + "\n");
     EXPECT_EQ(pane_->Format("#{alternate_on} #{cursor_flag} #{mouse_standard_flag} #{mouse_sgr_flag} #{wrap_flag}"),
               "0 1 0 0 1")
@@ -287,10 +290,7 @@ TEST_P(StoppingTheProgram, GivesTheTerminalToTheShellAndTakesItBackRedrawnOnFg)
     ASSERT_TRUE(WaitForCaption(80, 44));
     GetParam().act(*pane_);
 
-    ASSERT_TRUE(WaitFor([&] {
-        const std::optional<std::string> modes = pane_->ReadFile("stty-stopped");
-        return modes && modes->ends_with('\n');  // written whole
-    })) << "not stopped";
+    ASSERT_TRUE(WaitFor([&] { return WrittenWhole("stty-stopped"); })) << "not stopped";
     EXPECT_EQ(pane_->ReadFile("stopped"), "148\n") << "stopped by SIGTSTP";
     EXPECT_EQ(pane_->ReadFile("stty-stopped"), pane_->ReadFile("stty-before"));
     EXPECT_EQ(pane_->Format("#{alternate_on} #{cursor_flag} #{mouse_standard_flag} #{mouse_sgr_flag} #{wrap_flag}"),
@@ -331,7 +331,7 @@ TEST_F(ProgramInPane, LosingTheTerminalClosesTheProgram)
     Start(80, 24, ProgramScript("trap '' HUP"));
     ASSERT_TRUE(WaitForCaption(80, 44));
     pane_->KillPane();
-    EXPECT_TRUE(WaitFor([&] { return Exited(); }));
+    EXPECT_TRUE(WaitFor([&] { return WrittenWhole("exit"); }));
     EXPECT_EQ(pane_->ReadFile("exit"), "0\n");
 }
 
