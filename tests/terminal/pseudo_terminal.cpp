@@ -170,6 +170,9 @@ std::optional<int> ProgramOnPseudoTerminal::WaitForEnd(std::chrono::milliseconds
         int status = 0;
         if (waitpid(pid_, &status, WNOHANG) == pid_) {
             pid_ = -1;
+            if (drain) {
+                ReadAvailable(0);  // the last bytes it wrote
+            }
             return status;
         }
         if (std::chrono::steady_clock::now() >= deadline) {
