@@ -1,8 +1,6 @@
 // The Linux program's entry: picks a display driver, then runs WinMain as Win32 would.
 #include <windows.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
