@@ -69,10 +69,12 @@ void ExpectRaw(const ProgramOnPseudoTerminal& program)
 
 bool Contains(std::string_view text, std::string_view piece) { return text.find(piece) != std::string_view::npos; }
 
-// The sequences that leave the alternate screen, show the cursor and end mouse reporting.
+// The sequences that leave the alternate screen, show the cursor and end mouse reporting,
+// written last.
 void ExpectScreenGivenBack(std::string_view output)
 {
-    EXPECT_TRUE(Contains(output, kGiveBack));
+    EXPECT_TRUE(output.ends_with(kGiveBack)) << "ends with: " << ::testing::PrintToString(std::string(
+                                                  output.substr(output.size() - std::min<std::size_t>(output.size(), 60))));
     EXPECT_TRUE(Contains(kGiveBack, "\x1b[?1049l") && Contains(kGiveBack, "\x1b[?25h") &&
                 Contains(kGiveBack, "\x1b[?1000l"));
 }

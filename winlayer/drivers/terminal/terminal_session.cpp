@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <climits>
@@ -27,6 +28,8 @@ constexpr std::string_view kGiveBack = "\x18\x1b[?2026l\x1b[0m\x1b[?1006l\x1b[?1
 // leaves the modes as they are on the screen; the terminal's input modes come back regardless.
 constexpr int kGiveBackPolls = 10;
 constexpr int kGiveBackPollMs = 100;
+// How long a signal handler giving the terminal back waits for a frame's write in progress.
+constexpr int kWriteWaitMs = 50;
 
 // A second, non-blocking descriptor of the terminal on `output` (its own open file description,
 // so the flag touches neither the shell's nor stdin's), or `output` itself when the terminal
@@ -121,7 +124,15 @@ TerminalSize TerminalSession::Size() const
 std::size_t TerminalSession::FlushLocked()
 {
     while (sent_ < queue_.size() && !lost_) {
+        // Marked before the check, so that a signal handler giving the terminal back either
+        // stops this write or waits for it (GiveBackFromSignal).
+        inWrite_ = true;
+        if (givenBack_.load()) {
+            inWrite_ = false;
+            break;
+        }
         const ssize_t written = write(writer_, queue_.data() + sent_, queue_.size() - sent_);
+        inWrite_ = false;
         if (written > 0) {
             sent_ += static_cast<std::size_t>(written);
         } else if (written < 0 && errno == EAGAIN) {
@@ -130,7 +141,7 @@ std::size_t TerminalSession::FlushLocked()
             lost_ = true;
         }
     }
-    if (sent_ == queue_.size() || lost_) {
+    if (sent_ == queue_.size() || lost_ || givenBack_.load()) {
         queue_.clear();  // the storage stays for the next frame
         sent_ = 0;
     }
@@ -187,6 +198,13 @@ void TerminalSession::GiveBackFromSignal()
 {
     const int savedErrno = errno;
     if (!givenBack_.exchange(true) && !suspended_.load()) {
+        // A write another thread is making ends first (at once, on the non-blocking
+        // descriptor), so that the modes go out last; no later write starts. On this thread
+        // there is none in progress, and the wait ends by its bound.
+        for (int waited = 0; inWrite_.load() && waited < kWriteWaitMs; ++waited) {
+            const timespec millisecond{0, 1'000'000};
+            nanosleep(&millisecond, nullptr);
+        }
         Restore();
     }
     errno = savedErrno;

@@ -82,6 +82,7 @@ private:
     std::mutex writing_;
     std::atomic<bool> givenBack_{false};
     std::atomic<bool> suspended_{false};
+    std::atomic<bool> inWrite_{false};  // a write of the queue is under way
     bool lost_ = false;   // guarded by writing_: a write failed, the terminal is gone
     std::string queue_;   // guarded by writing_
     std::size_t sent_ = 0;  // guarded by writing_: the bytes of queue_ written already
