@@ -270,9 +270,9 @@ void XObserver::MoveFrameTo(Window window, int x, int y)
 void XObserver::Maximize(Window window, bool maximized)
 {
     // _NET_WM_STATE_ADD (1) or _REMOVE (0) of both maximised states, from a pager (2).
-    SendToWindowManager(display_, window, "_NET_WM_STATE",
-                        {maximized ? 1 : 0, static_cast<long>(XInternAtom(display_, "_NET_WM_STATE_MAXIMIZED_VERT", False)),
-                         static_cast<long>(XInternAtom(display_, "_NET_WM_STATE_MAXIMIZED_HORZ", False)), 2, 0});
+    const long vertical = static_cast<long>(XInternAtom(display_, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+    const long horizontal = static_cast<long>(XInternAtom(display_, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+    SendToWindowManager(display_, window, "_NET_WM_STATE", {maximized ? 1 : 0, vertical, horizontal, 2, 0});
 }
 
 std::string XObserver::Utf8Title(Window window)

@@ -1,5 +1,6 @@
 // The driver thread turns X events into reports to the core: the window manager's close,
-// moving, resizing, maximising, iconifying and restoring, keys and exposure. Mouse buttons go to menu_input.cpp.
+// moving, resizing, maximising, iconifying and restoring, keys and exposure. Mouse buttons go
+// to menu_input.cpp.
 #include <X11/Xutil.h>
 
 #include "drivers/x11/driver_state.h"

@@ -163,7 +163,9 @@ void X11Driver::State::TakeFrameExtents(XWindow& window)
 void X11Driver::State::TakeWindowState(HWND handle, XWindow& window, std::vector<UserReport>& reports)
 {
     const std::vector<long> states = LongProperty(display.get(), window.xid, atoms.netWmState, XA_ATOM, 64);
-    auto has = [&](Atom state) { return std::find(states.begin(), states.end(), static_cast<long>(state)) != states.end(); };
+    auto has = [&](Atom state) {
+        return std::find(states.begin(), states.end(), static_cast<long>(state)) != states.end();
+    };
     const bool maximized = has(atoms.netWmStateMaximizedVert) && has(atoms.netWmStateMaximizedHorz);
     if (maximized != window.maximized && !window.iconic) {
         window.maximized = maximized;
