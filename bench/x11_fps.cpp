@@ -4,10 +4,6 @@
 // runs use the real `plasma` binary on $DISPLAY, or on an Xvfb this program starts when
 // there is no display. Also: how long the program takes to end after the window manager's
 // close.
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <windows.h>
 
@@ -22,6 +18,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "own_xvfb.h"
 #include "common/program_caption.h"
 #include "common/program_window.h"
 #include "testing/testing.h"
@@ -99,61 +96,6 @@ std::vector<int> HeadlessRates()
     return rates;
 }
 
-// An Xvfb of our own, for a machine with no display; stopped when this goes.
-class OwnXvfb {
-public:
-    OwnXvfb()
-    {
-        int fds[2];
-        if (pipe(fds) != 0) {
-            return;
-        }
-        const pid_t parent = getpid();
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(fds[0]);
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            if (getppid() == parent) {
-                const std::string fd = std::to_string(fds[1]);
-                execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset",
-                       static_cast<char*>(nullptr));
-            }
-            _exit(127);
-        }
-        close(fds[1]);
-        char number[16] = {};
-        std::size_t got = 0;
-        while (got < sizeof number - 1) {
-            const ssize_t n = read(fds[0], number + got, 1);
-            if (n <= 0 || number[got] == '\n') {
-                break;
-            }
-            got += static_cast<std::size_t>(n);
-        }
-        number[got] = 0;
-        close(fds[0]);
-        if (got > 0) {
-            display_ = std::string(":") + number;
-        }
-    }
-    ~OwnXvfb()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            int status = 0;
-            waitpid(pid_, &status, 0);
-        }
-    }
-    OwnXvfb(const OwnXvfb&) = delete;
-    OwnXvfb& operator=(const OwnXvfb&) = delete;
-
-    const std::string& Display() const { return display_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
-
 struct X11Run {
     std::vector<int> rates;
     int millisecondsToExit = -1;
@@ -197,7 +139,7 @@ int main()
 {
     const std::vector<int> headless = HeadlessRates();
 
-    std::optional<OwnXvfb> xvfb;
+    std::optional<x11_tests::OwnXvfb> xvfb;
     if (std::getenv("DISPLAY") == nullptr) {
         xvfb.emplace();
         if (xvfb->Display().empty()) {

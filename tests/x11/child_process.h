@@ -13,8 +13,10 @@ namespace x11_tests {
 
 class ChildProcess {
 public:
-    // Starts `path` with this process's environment plus `extraEnvironment` ("NAME=value").
-    ChildProcess(const std::string& path, const std::vector<std::string>& extraEnvironment);
+    // Starts `path` with this process's environment plus `extraEnvironment` ("NAME=value"; a
+    // name already set is replaced); its standard error to the file `errorFile` if not empty.
+    ChildProcess(const std::string& path, const std::vector<std::string>& extraEnvironment,
+                 const std::string& errorFile = "");
     // Kills the child if it is still running.
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;

@@ -100,7 +100,8 @@ protected:
     PopupLook ReadPopupOf(Window popup)
     {
         const auto [width, height] = observer_.Size(popup);
-        return ReadPopup(observer_.Pixels(popup, 0, 0, width, height), width, height, winlayer::kPopupCheckColumn);
+        return ReadPopup(observer_.Pixels(popup, 0, 0, width, height), width, height,
+                         winlayer::kPopupBorder + winlayer::kPopupPadding, winlayer::kPopupCheckColumn);
     }
 
     void ClickItem(Window popup, const PopupItemLook& item)
@@ -149,8 +150,8 @@ TEST_P(PlasmaPresenting, ShowsTheMenuBarAndAChangingPictureBelowIt)
     EXPECT_TRUE(WaitFor([&] { return (labels = ReadBarLabels()).size() == 2; }))
         << labels.size() << " labels in the bar";
     const auto strip = observer_.Pixels(window_, kClientWidth - 8, 0, 8, kMenuStrip);
-    EXPECT_TRUE(std::all_of(strip.begin(), strip.end(), [](auto p) { return p == kMenuGrey; }))
-        << "the bar's right end is not plain menu grey";
+    EXPECT_TRUE(std::all_of(strip.begin(), strip.end(), [](auto p) { return p == menu_colours::kBar; }))
+        << "the bar's right end is not the bar's plain light colour";
 
     // The effect pours colour down from the top; the window's own background is black.
     auto picture = [&] { return observer_.Pixels(window_, 0, kMenuStrip, kClientWidth, kClientHeight); };
@@ -185,8 +186,17 @@ TEST_F(PlasmaOnX11, ResizingChangesTheTitleAndOptimalSizeRestoresTheWindow)
 
 TEST_F(PlasmaOnX11, ThePopupShowsCheckMarksAndGrayedItemsAndIgnoresClicksOnDisabledOnes)
 {
+    const std::vector<Span> labels = ReadBarLabels();
     const auto [popup, look] = OpenOptions();
     ASSERT_NE(popup, 0u) << "no pop-up opened";
+    // The bar marks "Options", whose pop-up is open, in the accent's light blue; "Exit" not.
+    ASSERT_EQ(labels.size(), 2u);
+    auto highlighted = [&](const Span& label) {
+        const auto pixels = observer_.Pixels(window_, label.first, 0, label.last - label.first + 1, kMenuStrip);
+        return std::count(pixels.begin(), pixels.end(), menu_colours::kBarOpenFill);
+    };
+    EXPECT_TRUE(WaitFor([&] { return highlighted(labels[0]) > 20; })) << "the open entry is not highlighted";
+    EXPECT_EQ(highlighted(labels[1]), 0);
     // CPU (checked, disabled but drawn normally), three grayed variants, the separator,
     // Optimal Size (checked at this size).
     ASSERT_EQ(look.items.size(), 5u);

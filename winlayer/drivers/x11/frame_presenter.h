@@ -1,7 +1,8 @@
 // Puts one X window's frames on the screen: through a shared memory segment when the
-// connection can, else with XPutImage. A segment is never rewritten while the server may
-// still be reading it; until the server says it has finished, the presenter is not Ready and
-// the driver leaves newer frames waiting (each replacing the one before).
+// connection can, else with XPutImage, converted to the screen's pixel format on the way. A
+// segment is never rewritten while the server may still be reading it; until the server says
+// it has finished, the presenter is not Ready and the driver leaves newer frames waiting (each
+// replacing the one before).
 #pragma once
 
 #include <X11/Xlib.h>
@@ -9,8 +10,11 @@
 #include <windows.h>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
+#include "drivers/x11/pixel_format.h"
 #include "drivers/x11/shared_image.h"
 #include "gdi32/surface.h"
 
@@ -20,28 +24,31 @@ class FramePresenter {
 public:
     using Clock = std::chrono::steady_clock;
 
-    FramePresenter(Display* display, Visual* visual, GC gc, SharedMemorySupport& sharedMemory);
+    FramePresenter(Display* display, Visual* visual, const PixelFormat& format, GC gc,
+                   SharedMemorySupport& sharedMemory);
 
     // When a frame can be shown: at once (min()) unless the server is still reading the
     // segment; then when its completion would be given up for lost, if it comes no sooner.
     Clock::time_point ReadyBy() const;
     bool Ready(Clock::time_point now) const { return now >= ReadyBy(); }
     // Shows `frame` with its top-left pixel at `at` in the window.
-    void Show(Window window, const Surface& frame, POINT at, Clock::time_point now);
+    void Show(Window window, const Surface& frame, POINT at);
     // Shows again the frame last shown, `frame` being a copy of it (the window was exposed).
-    void Repaint(Window window, const Surface& frame, POINT at, Clock::time_point now);
+    void Repaint(Window window, const Surface& frame, POINT at);
     // Takes the event if it is the server's completion of this presenter's segment.
     bool TakeCompletion(const XEvent& event);
 
 private:
-    void PutPlain(Window window, const Surface& frame, POINT at) const;
+    void PutPlain(Window window, const Surface& frame, POINT at);
     bool ImageFits(const Surface& frame) const;
 
     Display* display_;
     Visual* visual_;
+    const PixelFormat& format_;
     GC gc_;
     SharedMemorySupport& sharedMemory_;
     std::unique_ptr<SharedImage> image_;
+    std::vector<std::uint32_t> converted_;  // a frame in the screen's format, for XPutImage
     bool inFlight_ = false;  // the server has not yet reported reading image_
     Clock::time_point putAt_{};
 };

@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "drivers/driver.h"
 
@@ -21,9 +22,10 @@ namespace winlayer {
 
 class X11Driver : public Driver {
 public:
-    // A driver on the X display `displayName` (null: $DISPLAY), or null when it cannot be
-    // opened or its default visual is not 24-bit TrueColor with 32-bit pixels.
-    static std::unique_ptr<X11Driver> Open(const char* displayName = nullptr);
+    // A driver on the X display `displayName` (null: $DISPLAY), or null with the reason in
+    // `whyNot` (one line, lower case) when it cannot be opened or its default visual is not
+    // TrueColor of 16 or 32 bits a pixel.
+    static std::unique_ptr<X11Driver> Open(const char* displayName = nullptr, std::string* whyNot = nullptr);
     ~X11Driver() override;
     X11Driver(const X11Driver&) = delete;
     X11Driver& operator=(const X11Driver&) = delete;
