@@ -6,7 +6,8 @@ packages=(
     cmake g++ make
     libgtest-dev libgmock-dev libbenchmark-dev
     binutils-mingw-w64-i686 g++-mingw-w64-i686
-    libx11-dev libxext-dev libxtst-dev xvfb xauth x11-utils xdotool
+    libx11-dev libxext-dev libxtst-dev libxrandr-dev xvfb xauth x11-utils xdotool
+    libxft-dev fontconfig fonts-dejavu-core
     tmux
     clang libclang-rt-14-dev
     python3 python3-pefile

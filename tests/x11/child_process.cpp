@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <thread>
 
 extern char** environ;
@@ -62,6 +63,19 @@ ChildProcess::~ChildProcess()
         int status = 0;
         waitpid(pid_, &status, 0);
     }
+}
+
+long long ChildProcess::BytesWritten() const
+{
+    std::ifstream io("/proc/" + std::to_string(pid_) + "/io");
+    std::string key;
+    long long value = 0;
+    while (io >> key >> value) {
+        if (key == "wchar:") {
+            return value;
+        }
+    }
+    return -1;
 }
 
 std::optional<ChildProcess::Ending> ChildProcess::WaitForEnd(std::chrono::milliseconds timeout)

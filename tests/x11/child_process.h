@@ -32,6 +32,10 @@ public:
     };
     std::optional<Ending> WaitForEnd(std::chrono::milliseconds timeout);
 
+    // The bytes it has written so far, to the X server and anywhere else (/proc/PID/io); -1
+    // when that cannot be read.
+    long long BytesWritten() const;
+
 private:
     pid_t pid_ = -1;
     std::optional<Ending> ending_;

@@ -1,6 +1,7 @@
 // Frames on screens of other depths than 24: the X11 driver's presenter puts a frame of known
 // colours on a window of an Xvfb of that depth, through MIT-SHM and with XPutImage, and the
-// test reads the server's own pixel values back.
+// test reads the server's own pixel values back. Each put is one frame in flight: the presenter
+// is not ready for the next until the server has answered for it.
 #include <gtest/gtest.h>
 
 // After GoogleTest: Xlib's macros (None, Bool) would break its headers.
@@ -72,9 +73,11 @@ TEST_P(PresenterOnDepth, PutsTheFramesColoursAsTheScreensPixels)
     XMapWindow(display, window);
     XSync(display, False);
     const GC gc = XCreateGC(display, window, 0, nullptr);
+    const Atom frameTaken = XInternAtom(display, "_WINLAYER_FRAME_TAKEN", False);
     {
         winlayer::SharedMemorySupport sharedMemory(display, c.sharedMemory);
-        winlayer::FramePresenter presenter(display, DefaultVisual(display, screen), *format, gc, sharedMemory);
+        winlayer::FramePresenter presenter(display, DefaultVisual(display, screen), *format, gc, sharedMemory,
+                                           frameTaken);
         winlayer::Surface frame;
         frame.width = kColumns;
         frame.height = kRows;
@@ -83,8 +86,22 @@ TEST_P(PresenterOnDepth, PutsTheFramesColoursAsTheScreensPixels)
                 frame.pixels.push_back(colour);
             }
         }
+        ASSERT_TRUE(presenter.Ready(winlayer::FramePresenter::Clock::now()));
         presenter.Show(window, frame, POINT{0, 0});
-        XSync(display, False);
+        EXPECT_FALSE(presenter.Ready(winlayer::FramePresenter::Clock::now())) << "a second frame could follow at once";
+
+        // The server's answer comes back as an event.
+        bool answered = false;
+        XFlush(display);
+        EXPECT_TRUE(x11_tests::WaitFor([&] {
+            while (!answered && XPending(display) > 0) {
+                XEvent event;
+                XNextEvent(display, &event);
+                answered = presenter.TakeCompletion(event);
+            }
+            return answered;
+        })) << "no answer from the server for the frame";
+        EXPECT_TRUE(presenter.Ready(winlayer::FramePresenter::Clock::now()));
         EXPECT_EQ(sharedMemory.Usable(), c.sharedMemory) << "the way the frame went";
 
         x11_tests::XObserver observer(server.Display().c_str());

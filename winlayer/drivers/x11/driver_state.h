@@ -78,6 +78,9 @@ struct X11Driver::State {
     Visual* visual;
     PixelFormat format;  // the default visual's
     SIZE screenSize;
+    // The most often a window's pixels are presented: the screen's refresh. Frames that come
+    // quicker replace each other, so the program's own rate is never limited by the display.
+    std::chrono::nanoseconds presentInterval;
     Atoms atoms;
     GC imageGc;
     std::unique_ptr<MenuPainter> painter;  // its layout calls are safe from any thread

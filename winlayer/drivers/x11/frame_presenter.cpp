@@ -7,25 +7,26 @@
 namespace winlayer {
 namespace {
 
-// A completion that has not come by then never will (the window went while the server read
-// the segment): the segment is free again.
-constexpr std::chrono::milliseconds kLostCompletion{500};
+// An answer that has not come by then never will (the window went, or the request failed):
+// the presenter is free again. Long enough for a whole frame over a slow link.
+constexpr std::chrono::milliseconds kLostAnswer{1000};
 
 }  // namespace
 
 FramePresenter::FramePresenter(Display* display, Visual* visual, const PixelFormat& format, GC gc,
-                               SharedMemorySupport& sharedMemory)
+                               SharedMemorySupport& sharedMemory, Atom frameTaken)
     : display_(display),
       visual_(visual),
       format_(format),
       gc_(gc),
-      sharedMemory_(sharedMemory)
+      sharedMemory_(sharedMemory),
+      frameTaken_(frameTaken)
 {
 }
 
 FramePresenter::Clock::time_point FramePresenter::ReadyBy() const
 {
-    return inFlight_ ? putAt_ + kLostCompletion : Clock::time_point::min();
+    return inFlight_ ? putAt_ + kLostAnswer : Clock::time_point::min();
 }
 
 bool FramePresenter::ImageFits(const Surface& frame) const
@@ -53,6 +54,7 @@ void FramePresenter::Show(Window window, const Surface& frame, POINT at)
     image_->CopyFrom(frame, format_);
     image_->Put(window, gc_, static_cast<int>(at.x), static_cast<int>(at.y));
     inFlight_ = true;
+    awaitingPut_ = false;
     putAt_ = Clock::now();
 }
 
@@ -61,6 +63,7 @@ void FramePresenter::Repaint(Window window, const Surface& frame, POINT at)
     if (ImageFits(frame)) {
         image_->Put(window, gc_, static_cast<int>(at.x), static_cast<int>(at.y));
         inFlight_ = true;
+        awaitingPut_ = false;
         putAt_ = Clock::now();
     } else {
         Show(window, frame, at);
@@ -69,12 +72,43 @@ void FramePresenter::Repaint(Window window, const Surface& frame, POINT at)
 
 bool FramePresenter::TakeCompletion(const XEvent& event)
 {
+    if (event.type == ClientMessage) {
+        const XClientMessageEvent& message = event.xclient;
+        if (message.message_type != frameTaken_ || message.format != 32) {
+            return false;
+        }
+        if (message.window != awaitedWindow_) {
+            return false;
+        }
+        if (awaitingPut_ && message.data.l[0] == putsSent_) {
+            inFlight_ = false;
+        }
+        return true;  // ours, if perhaps late
+    }
     if (!image_ || event.type != sharedMemory_.CompletionEventType() ||
         reinterpret_cast<const XShmCompletionEvent&>(event).shmseg != image_->Segment()) {
         return false;
     }
     inFlight_ = false;
     return true;
+}
+
+void FramePresenter::AwaitServer(Window window)
+{
+    // With no event mask the server sends the event to the client that made the window: us,
+    // after it has handled the requests before it.
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = frameTaken_;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = ++putsSent_;
+    XSendEvent(display_, window, False, NoEventMask, &event);
+    XFlush(display_);
+    inFlight_ = true;
+    awaitingPut_ = true;
+    awaitedWindow_ = window;
+    putAt_ = Clock::now();
 }
 
 void FramePresenter::PutPlain(Window window, const Surface& frame, POINT at)
@@ -113,6 +147,7 @@ void FramePresenter::PutPlain(Window window, const Surface& frame, POINT at)
     }
     XPutImage(display_, window, gc_, &image, 0, 0, static_cast<int>(at.x), static_cast<int>(at.y),
               static_cast<unsigned>(frame.width), static_cast<unsigned>(frame.height));
+    AwaitServer(window);
 }
 
 }  // namespace winlayer

@@ -58,7 +58,7 @@ void X11Driver::State::CreateXWindow(XWindow& window)
     wmHints.flags = InputHint;
     wmHints.input = True;
     XSetWMHints(d, window.xid, &wmHints);
-    window.presenter = std::make_unique<FramePresenter>(d, visual, format, imageGc, sharedMemory);
+    window.presenter = std::make_unique<FramePresenter>(d, visual, format, imageGc, sharedMemory, atoms.frameTaken);
 }
 
 void X11Driver::State::DestroyXWindow(HWND handle, XWindow& window)

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "drivers/x11/driver_state.h"
+#include "drivers/x11/refresh_rate.h"
 
 namespace winlayer {
 namespace {
@@ -27,6 +28,7 @@ X11Driver::State::State(DisplayPtr opened, const PixelFormat& screenFormat, bool
       visual(DefaultVisual(display.get(), screen)),
       format(screenFormat),
       screenSize{DisplayWidth(display.get(), screen), DisplayHeight(display.get(), screen)},
+      presentInterval(RefreshInterval(display.get(), root)),
       atoms(display.get()),
       imageGc(XCreateGC(display.get(), root, 0, nullptr)),
       painter(std::make_unique<MenuPainter>(display.get(), screen, visual, format)),

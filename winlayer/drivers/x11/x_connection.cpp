@@ -21,7 +21,8 @@ Atoms::Atoms(Display* display)
       wmDeleteWindow(XInternAtom(display, "WM_DELETE_WINDOW", False)),
       netWmName(XInternAtom(display, "_NET_WM_NAME", False)),
       utf8String(XInternAtom(display, "UTF8_STRING", False)),
-      netWmPid(XInternAtom(display, "_NET_WM_PID", False))
+      netWmPid(XInternAtom(display, "_NET_WM_PID", False)),
+      frameTaken(XInternAtom(display, "_WINLAYER_FRAME_TAKEN", False))
 {
 }
 

@@ -20,6 +20,7 @@ struct Atoms {
     Atom netWmName;
     Atom utf8String;
     Atom netWmPid;
+    Atom frameTaken;  // the driver's own: the event that says the server has taken a frame
 };
 
 // X protocol errors are not fatal here: requests on a window that has just gone (a frame on
