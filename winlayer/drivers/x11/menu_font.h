@@ -20,7 +20,14 @@ public:
     virtual ~MenuFont() = default;
 
     // The width of ANSI (Windows-1252) text, in pixels: its characters' advances.
-    int TextWidth(std::string_view ansi) const;
+    int TextWidth(std::string_view ansi) const
+    {
+        int width = 0;
+        for (const char ch : ansi) {
+            width += advances_[static_cast<unsigned char>(ch)];
+        }
+        return width;
+    }
     int Ascent() const { return ascent_; }
     int Descent() const { return descent_; }
     virtual bool Antialiased() const = 0;

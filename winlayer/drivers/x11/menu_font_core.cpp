@@ -6,15 +6,6 @@
 
 namespace winlayer {
 
-int MenuFont::TextWidth(std::string_view ansi) const
-{
-    int width = 0;
-    for (const char ch : ansi) {
-        width += advances_[static_cast<unsigned char>(ch)];
-    }
-    return width;
-}
-
 namespace {
 
 // Latin-1, which core fonts are indexed by; characters outside it show as '?'.

@@ -1,7 +1,5 @@
 #include "drivers/x11/pixel_format.h"
 
-#include <X11/Xutil.h>
-
 #include <bit>
 #include <cstring>
 
