@@ -1,4 +1,4 @@
-// How the X11 driver draws the menu: the bar and a pop-up drawn by its painter into pixmaps on
+// How the X11 driver draws the menu: the bar and a pop-up drawn by its painter on windows of
 // the display, for each highlight the menu's tracking can ask for, and read back pixel by pixel
 // against the colours of the light look. With antialiased text and with the core-font fallback.
 #include <gtest/gtest.h>
@@ -46,7 +46,7 @@ std::vector<MenuEntry> ProgramMenu()
     return {options, item("Exit", false, false)};
 }
 
-// An image read back from a pixmap, as 0xRRGGBB.
+// An image read back from a window, as 0xRRGGBB.
 struct Picture {
     int width = 0;
     int height = 0;
@@ -108,15 +108,23 @@ protected:
         }
     }
 
-    // Draws with `draw` into a pixmap of `width` x `height` and reads it back.
-    Picture Drawn(int width, int height, const std::function<void(Pixmap)>& draw)
+    // Draws with `draw` on a window of `width` x `height` shown at the top left of the screen,
+    // as the driver's pop-ups are (not managed by a window manager), and reads it back.
+    Picture Drawn(int width, int height, const std::function<void(Window)>& draw)
     {
         const int screen = DefaultScreen(display_);
-        const Pixmap pixmap = XCreatePixmap(display_, RootWindow(display_, screen), static_cast<unsigned>(width),
-                                            static_cast<unsigned>(height), static_cast<unsigned>(DefaultDepth(display_, screen)));
-        draw(pixmap);
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = True;
+        attributes.background_pixel = 0;
+        const Window window =
+            XCreateWindow(display_, RootWindow(display_, screen), 0, 0, static_cast<unsigned>(width),
+                          static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                          CWOverrideRedirect | CWBackPixel, &attributes);
+        XMapRaised(display_, window);
+        draw(window);
+        XSync(display_, False);
         Picture picture{width, height, {}};
-        if (XImage* image = XGetImage(display_, pixmap, 0, 0, static_cast<unsigned>(width),
+        if (XImage* image = XGetImage(display_, window, 0, 0, static_cast<unsigned>(width),
                                       static_cast<unsigned>(height), AllPlanes, ZPixmap)) {
             for (int y = 0; y < height; ++y) {
                 for (int x = 0; x < width; ++x) {
@@ -125,14 +133,15 @@ protected:
             }
             XDestroyImage(image);
         }
-        XFreePixmap(display_, pixmap);
+        XDestroyWindow(display_, window);
+        XSync(display_, False);
         return picture;
     }
 
     Picture Bar(int highlighted, bool popupOpen)
     {
-        return Drawn(kWidth, winlayer::kMenuBarHeight, [&](Pixmap p) {
-            painter_->DrawBar(p, kWidth, menu_, highlighted, popupOpen);
+        return Drawn(kWidth, winlayer::kMenuBarHeight, [&](Window w) {
+            painter_->DrawBar(w, kWidth, menu_, highlighted, popupOpen);
         });
     }
 
@@ -140,7 +149,7 @@ protected:
     {
         const SIZE size = menu_[0].popupSize;
         return Drawn(static_cast<int>(size.cx), static_cast<int>(size.cy),
-                     [&](Pixmap p) { painter_->DrawPopup(p, size, menu_[0].popup, highlighted); });
+                     [&](Window w) { painter_->DrawPopup(w, size, menu_[0].popup, highlighted); });
     }
 
     const RECT& ItemRect(std::size_t item) const { return menu_[0].popup[item].rect; }
