@@ -56,7 +56,7 @@ public:
     void LayOutBar(std::vector<MenuEntry>& bar) const;
 
     // The bar strip, `width` wide; the entry `highlighted` (or none, -1) marked as open when
-    // `popupOpen`, else as selected.
+    // `popupOpen`, else as selected (from the keyboard, its pop-up not yet open).
     void DrawBar(Window window, int width, const std::vector<MenuEntry>& bar, int highlighted,
                  bool popupOpen = true) const;
     // A pop-up window of `size` with `items`, the item `highlighted` (or none, -1) marked.

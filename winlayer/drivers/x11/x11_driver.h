@@ -9,7 +9,9 @@
 //
 // Frames go through MIT-SHM shared memory when the server offers it and can attach the
 // driver's segments, else with XPutImage. WINLAYER_X11_NO_SHM=1 in the environment forces
-// XPutImage (tests use it to cover that path on a server that has the extension).
+// XPutImage (tests use it to cover that path on a server that has the extension). Either way
+// a window has at most one frame on its way to the server, and is sent no more frames than
+// the screen refreshes, converted to the screen's format (TrueColor of 16 or 32 bits).
 #pragma once
 
 #include <memory>
