@@ -115,7 +115,8 @@ protected:
                 return false;
             }
             const auto [width, height] = observer_.Size(popup);
-            look = ReadPopup(observer_.Pixels(popup, 0, 0, width, height), width, height, winlayer::kPopupCheckColumn);
+            look = ReadPopup(observer_.Pixels(popup, 0, 0, width, height), width, height,
+                             winlayer::kPopupBorder + winlayer::kPopupPadding, winlayer::kPopupCheckColumn);
             return look.items.size() == 5;
         })) << "the Options pop-up did not open";
         observer_.ClickAt(popup, observer_.Size(popup).first / 2, look.items.back().rows.Middle());
