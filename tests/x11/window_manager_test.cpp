@@ -207,6 +207,21 @@ TEST_F(PlasmaWindowPlacement, MaximisedItShowsTheWholeClientAreaAndRestoredItsFo
     EXPECT_TRUE(FrameComesTo(Home()));
 }
 
+TEST_F(PlasmaWindowPlacement, OptimalSizeOfAMaximisedWindowGivesItThatSizeAndPlace)
+{
+    if (!managed_) {
+        GTEST_SKIP() << "maximising is the window manager's; none runs";
+    }
+    observer_.MoveFrameTo(window_, 300, 200);
+    ASSERT_TRUE(FrameComesTo({300, 200}));
+    observer_.Maximize(window_);
+    ASSERT_TRUE(WaitFor([&] { return observer_.Size(window_).first > 256; })) << "not maximised";
+    ChooseOptimalSize();
+    EXPECT_TRUE(FrameComesTo(Home()));
+    EXPECT_EQ(observer_.Size(window_), std::make_pair(256, 200 + kMenuStrip));
+    EXPECT_TRUE(CaptionBecomes(256, 200));
+}
+
 TEST_F(PlasmaWindowPlacement, MovedUpAndLeftItIsPaintedToItsEdges)
 {
     // Sized to reach past the screen's right and bottom edges, then moved up and left until

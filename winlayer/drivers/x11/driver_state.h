@@ -61,6 +61,8 @@ struct X11Driver::State {
     void RequestFrameExtents(XWindow& window);
     void TakeFrameExtents(XWindow& window);
     void TakeWindowState(HWND handle, XWindow& window, std::vector<UserReport>& reports);
+    // Asks the window manager to hold the window maximised no longer.
+    void TakeBackMaximised(XWindow& window);
     // The X window is at `now` (root coordinates): reports to the core what differs from what
     // the core's placement stands for.
     void SeeGeometry(HWND handle, XWindow& window, const Geometry& now, std::vector<UserReport>& reports);

@@ -88,6 +88,12 @@ void X11Driver::State::ApplyPlacement(XWindow& window)
         return;  // the core took what the display shows, or placed the window where it was
     }
 
+    if (window.maximized) {
+        // The program places a window the manager has maximised: as on Windows, the window
+        // takes the place and size given, which a manager grants only to a window it no longer
+        // holds maximised.
+        TakeBackMaximised(window);
+    }
     XWindowChanges changes{};
     unsigned mask = 0;
     XSizeHints hints{};
@@ -126,6 +132,21 @@ void X11Driver::State::ApplyPlacement(XWindow& window)
     hints.width = asked.width;
     hints.height = asked.height;
     XSetWMNormalHints(d, window.xid, &hints);
+}
+
+void X11Driver::State::TakeBackMaximised(XWindow& window)
+{
+    // _NET_WM_STATE_REMOVE (0) of both maximised states, from an application (1).
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = window.xid;
+    request.xclient.message_type = atoms.netWmState;
+    request.xclient.format = 32;
+    request.xclient.data.l[0] = 0;
+    request.xclient.data.l[1] = static_cast<long>(atoms.netWmStateMaximizedVert);
+    request.xclient.data.l[2] = static_cast<long>(atoms.netWmStateMaximizedHorz);
+    request.xclient.data.l[3] = 1;
+    XSendEvent(display.get(), root, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
 }
 
 void X11Driver::State::RequestFrameExtents(XWindow& window)
