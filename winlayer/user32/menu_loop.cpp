@@ -82,7 +82,7 @@ public:
             MSG message;
             const BOOL got = GetMessageA(&message, nullptr, 0, 0);
             if (!IsWindow(window_)) {
-                return;  // destroyed by something the loop dispatched: nothing left to tell it
+                return;  // destroyed meanwhile: nothing left to tell it
             }
             if (!got) {
                 quitCode_ = static_cast<int>(message.wParam);
@@ -97,6 +97,9 @@ public:
                 }
             } else {
                 DispatchMessageA(&message);
+                if (!IsWindow(window_)) {
+                    return;  // destroyed by what the loop dispatched
+                }
             }
             Show();
         }
@@ -184,6 +187,7 @@ private:
         items_ = ItemsOf(entry->popup);
         tracking_.popupOpen = true;
         tracking_.popupItem = -1;
+        dropped_ = true;
         Show();
         if (selectFirst) {
             SelectItem(Step(items_, -1, 1), false);
@@ -232,7 +236,7 @@ private:
         switch (key) {
         case VK_LEFT:
         case VK_RIGHT:
-            SwitchBar(Step(entries_, tracking_.barEntry, key == VK_RIGHT ? 1 : -1), false, tracking_.popupOpen);
+            SwitchBar(Step(entries_, tracking_.barEntry, key == VK_RIGHT ? 1 : -1), false, dropped_);
             break;
         case VK_DOWN:
         case VK_UP:
@@ -258,6 +262,7 @@ private:
         case VK_ESCAPE:
             if (tracking_.popupOpen) {
                 ClosePopup();
+                dropped_ = false;
             } else {
                 ended_ = true;
             }
@@ -280,7 +285,7 @@ private:
         switch (action) {
         case PointerAction::Motion:
             if (spot.where == Where::Bar && spot.position != tracking_.barEntry) {
-                SwitchBar(spot.position, true, tracking_.popupOpen || buttonDown_);
+                SwitchBar(spot.position, true, dropped_ || buttonDown_);
             } else if (spot.where == Where::Popup) {
                 SelectItem(spot.position, true);
             }
@@ -337,6 +342,9 @@ private:
     MenuTracking tracking_;
     MenuTracking shown_;
     bool buttonDown_ = false;
+    // Pop-ups drop down: once one has opened, moving along the bar opens each entry's own,
+    // across entries that have none, until Escape closes it.
+    bool dropped_ = false;
     bool ended_ = false;
     std::optional<UINT> chosen_;
     std::optional<int> quitCode_;
