@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "drivers/terminal/input_decoder.h"
+#include "user32/menu_constants.h"
 
 namespace terminal_tests {
 namespace {
@@ -78,12 +79,17 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"CtrlC", "\x03", false, {kInterrupt}},
         Case{"AltCtrlC", "\x1b\x03", false, {kInterrupt}},
         Case{"FunctionKeysSs3", "\x1bOP\x1bOS", false, {Key(kF1), Key(kF4)}},
+        Case{"F10", "\x1b[21~", false, {Key(VK_F10)}},
+        Case{"ArrowsCsi", "\x1b[A\x1b[B\x1b[C\x1b[D", false, {Key(VK_UP), Key(VK_DOWN), Key(VK_RIGHT), Key(VK_LEFT)}},
+        Case{"ArrowsSs3", "\x1bOA\x1bOD", false, {Key(VK_UP), Key(VK_LEFT)}},
+        Case{"AltArrow", "\x1b[1;3C", false, {Key(VK_RIGHT, true)}},
         Case{"FunctionKeysCsi", "\x1b[15~\x1b[24~", false, {Key(kF5), Key(kF12)}},
         Case{"AltF4Modifier", "\x1b[1;3S", false, {Key(kF4, true)}},
         Case{"AltF5Modifier", "\x1b[15;3~", false, {Key(kF5, true)}},
         Case{"ShiftF5IsNotAlt", "\x1b[15;2~", false, {Key(kF5)}},
         Case{"KeypadEnter", "\x1bOM", false, {Key(VK_RETURN)}},
-        Case{"ArrowsAndOtherKeysAreDropped", "\x1b[A\x1b[1;5D\x1b[3~a", false, {Key('A')}},
+        Case{"UnreportedKeysAreDropped", "\x1b[3~\x1b[2~a", false, {Key('A')}},
+        Case{"ArrowsWithCtrl", "\x1b[A\x1b[1;5D", false, {Key(VK_UP), Key(VK_LEFT)}},
         Case{"SgrLeftPressAndRelease", "\x1b[<0;3;2M\x1b[<0;3;2m", false, {Press(2, 1), Release(2, 1)}},
         Case{"SgrRightPress", "\x1b[<2;10;20M", false, {Press(9, 19, 2)}},
         Case{"SgrMotionAndWheelAreNotClicks", "\x1b[<32;3;2M\x1b[<64;3;2M\x1b[<35;1;1m", false, {}},

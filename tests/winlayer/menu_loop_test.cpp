@@ -239,6 +239,7 @@ TEST_F(MenuLoop, HotTrackingHighlightsItemsAndSwitchesPopUps)
     user::MoveOverPopup(window, 0);
     user::MoveOverPopup(window, 0);  // no change, no message
     user::MoveOverPopup(window, 5);
+    user::MoveOutsideMenu(window);  // off the items: "Options" is the highlight again
     user::MoveOverMenuBar(window, 1);
     user::MoveOverMenuBar(window, 0);  // the pop-ups stay dropped: "Options" opens again
     user::PressOutsideMenu(window);
@@ -252,6 +253,7 @@ TEST_F(MenuLoop, HotTrackingHighlightsItemsAndSwitchesPopUps)
                                          Selects(0, MF_POPUP | mouse, Bar()), OptionsPopupOpens(),
                                          Selects(IDM_CPU, MF_CHECKED | MF_DISABLED | mouse, Options()),
                                          Selects(IDM_OPTIMAL_SIZE, MF_CHECKED | mouse, Options()),
+                                         Selects(0, MF_POPUP | mouse, Bar()),
                                          OptionsPopupCloses(), Selects(IDM_EXIT, mouse, Bar()),
                                          Selects(0, MF_POPUP | mouse, Bar()), OptionsPopupOpens(),
                                          OptionsPopupCloses()},
@@ -259,7 +261,7 @@ TEST_F(MenuLoop, HotTrackingHighlightsItemsAndSwitchesPopUps)
     using winlayer::MenuTracking;
     const std::vector<MenuTracking> expected = {
         MenuTracking{true, 0, false, -1}, MenuTracking{true, 0, true, 0}, MenuTracking{true, 0, true, 5},
-        MenuTracking{true, 1, false, -1}, MenuTracking{true, 0, false, -1}, MenuTracking{}};
+        MenuTracking{true, 0, true, -1},  MenuTracking{true, 1, false, -1}, MenuTracking{true, 0, false, -1}, MenuTracking{}};
     EXPECT_EQ(shown, expected);
     EXPECT_FALSE(Tracking().active);
 }

@@ -206,6 +206,8 @@ TEST_F(PlasmaOnX11, ThePopupShowsCheckMarksAndGrayedItemsAndIgnoresClicksOnDisab
     // Neither the disabled "CPU" nor a grayed item can be chosen: the pop-up stays open.
     ClickItem(popup, look.items[0]);
     ClickItem(popup, look.items[1]);
+    // Off the items, so that none is drawn highlighted.
+    observer_.MovePointerTo(window_, kClientWidth - 10, kMenuStrip + kClientHeight - 10);
     ASSERT_TRUE(Handled(300, 250));
     EXPECT_EQ(observer_.MappedPopup(), popup) << "a click on a disabled item closed the pop-up";
     // The resize took the check mark off "Optimal Size"; the open pop-up shows that.

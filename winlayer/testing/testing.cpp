@@ -128,6 +128,7 @@ void PressOnPopup(HWND window, int item) { Pointer(window, Action::Press, Where:
 void ReleaseOnPopup(HWND window, int item) { Pointer(window, Action::Release, Where::Popup, item); }
 void MoveOverMenuBar(HWND window, int entry) { Pointer(window, Action::Motion, Where::Bar, entry); }
 void MoveOverPopup(HWND window, int item) { Pointer(window, Action::Motion, Where::Popup, item); }
+void MoveOutsideMenu(HWND window) { Pointer(window, Action::Motion, Where::Outside, -1); }
 void PressOutsideMenu(HWND window) { Pointer(window, Action::Press, Where::Outside, -1); }
 void ClickCloseButton(HWND window) { input::CloseClicked(window); }
 void CloseFromSystemMenu(HWND window) { input::SystemMenuCloseChosen(window); }

@@ -68,6 +68,7 @@ void PressOnPopup(HWND window, int item);
 void ReleaseOnPopup(HWND window, int item);
 void MoveOverMenuBar(HWND window, int entry);
 void MoveOverPopup(HWND window, int item);
+void MoveOutsideMenu(HWND window);
 void PressOutsideMenu(HWND window);
 void ClickCloseButton(HWND window);
 void CloseFromSystemMenu(HWND window);

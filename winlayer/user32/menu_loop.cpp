@@ -286,8 +286,15 @@ private:
         case PointerAction::Motion:
             if (spot.where == Where::Bar && spot.position != tracking_.barEntry) {
                 SwitchBar(spot.position, true, dropped_ || buttonDown_);
-            } else if (spot.where == Where::Popup) {
+            } else if (spot.where == Where::Popup && spot.position >= 0) {
                 SelectItem(spot.position, true);
+            } else if (spot.where != Where::Bar && tracking_.popupItem >= 0) {
+                // Off the pop-up's items: none is highlighted, its bar entry is again.
+                tracking_.popupItem = -1;
+                Show();
+                const LoopItem* entry = Entry(tracking_.barEntry);
+                SendMessageA(window_, WM_MENUSELECT, SelectParam(*entry, tracking_.barEntry, true),
+                             reinterpret_cast<LPARAM>(bar_));
             }
             break;
         case PointerAction::Press:

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "user32/menu_constants.h"
+
 namespace winlayer {
 namespace {
 
@@ -48,6 +50,18 @@ UINT KeyOfTildeCode(int code)
 
 // F1..F4 as "SS3 P".."SS3 S" or "CSI 1;m P", or 0.
 UINT KeyOfPqrs(char final) { return final >= 'P' && final <= 'S' ? static_cast<UINT>(0x70 + (final - 'P')) : 0; }
+
+// The arrow keys of "CSI A".."CSI D" and "SS3 A".."SS3 D", or 0.
+UINT KeyOfArrow(char final)
+{
+    switch (final) {
+    case 'A': return VK_UP;
+    case 'B': return VK_DOWN;
+    case 'C': return VK_RIGHT;
+    case 'D': return VK_LEFT;
+    default: return 0;
+    }
+}
 
 // The length of the UTF-8 character that `lead` starts: 1 for a stray byte.
 std::size_t Utf8Length(unsigned char lead)
@@ -101,6 +115,9 @@ void DecodeCsi(const Csi& csi, std::vector<InputEvent>& events)
         modifier = Parameter(csi, 1, 1);
     } else if (csi.final >= 'P' && csi.final <= 'S') {
         key = KeyOfPqrs(csi.final);
+        modifier = Parameter(csi, 1, 1);
+    } else if (const UINT arrow = KeyOfArrow(csi.final); arrow != 0) {
+        key = arrow;
         modifier = Parameter(csi, 1, 1);
     }
     if (key != 0) {
@@ -185,7 +202,7 @@ void InputDecoder::Feed(std::string_view bytes, std::vector<InputEvent>& events)
                 }
             } else if (next == 'O') {
                 if (rest.size() >= 3) {
-                    if (const UINT key = KeyOfPqrs(rest[2]); key != 0) {
+                    if (const UINT key = KeyOfPqrs(rest[2]) | KeyOfArrow(rest[2]); key != 0) {
                         events.push_back(Key(key, false));
                     } else if (rest[2] == 'M') {
                         events.push_back(Key(VK_RETURN, false));  // keypad Enter

@@ -71,7 +71,7 @@ void TerminalDriver::State::PresenterLoop()
             }
         }
         const TerminalSize grid = size;
-        const int open = popupOwner == shown ? openEntry : -1;
+        const MenuTracking menu = trackingOwner == shown ? tracking : MenuTracking{};
         if (std::exchange(redrawAll, false)) {
             shownCells = CellGrid{};
         }
@@ -80,7 +80,10 @@ void TerminalDriver::State::PresenterLoop()
         if (nextCells.columns != grid.columns || nextCells.rows != grid.rows) {
             nextCells.Resize(grid.columns, grid.rows);
         }
-        ComposeWindow(WindowView{caption, &bar, open, &presented, presentedOrigin}, nextCells);
+        WindowView view{caption, &bar, menu.popupOpen ? menu.barEntry : -1, &presented, presentedOrigin};
+        view.highlightedEntry = menu.active ? menu.barEntry : -1;
+        view.highlightedItem = menu.popupOpen ? menu.popupItem : -1;
+        ComposeWindow(view, nextCells);
         bytes.assign(kBeginFrame);
         if (caption != titleShown) {
             titleShown = caption;

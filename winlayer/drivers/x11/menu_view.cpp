@@ -12,6 +12,8 @@ constexpr unsigned long kText = 0x000000;
 constexpr unsigned long kGrayedText = 0x808080;
 constexpr unsigned long kShadow = 0x808080;
 constexpr unsigned long kLight = 0xFFFFFF;
+constexpr unsigned long kHighlight = 0x000080;
+constexpr unsigned long kHighlightText = 0xFFFFFF;
 constexpr int kBarPadding = 6;        // each side of a bar entry's text
 constexpr int kPopupItemHeight = 18;
 constexpr int kPopupSeparatorHeight = 8;
@@ -91,11 +93,17 @@ SIZE MenuPainter::LayOutPopup(std::vector<MenuEntry>& items) const
     return SIZE{width, y + 2};
 }
 
-void MenuPainter::DrawText(Window window, int x, int top, int height, const std::string& text, bool grayed) const
+void MenuPainter::DrawText(Window window, int x, int top, int height, const std::string& text, bool grayed,
+                           bool highlighted) const
 {
     const int ascent = font_ == nullptr ? 10 : font_->ascent;
     const int descent = font_ == nullptr ? 3 : font_->descent;
     const int baseline = top + (height - ascent - descent) / 2 + ascent;
+    if (highlighted) {
+        XSetForeground(display_, gc_, grayed ? kGrayedText : kHighlightText);
+        XDrawString(display_, window, gc_, x, baseline, text.data(), static_cast<int>(text.size()));
+        return;
+    }
     if (grayed) {
         // The classic etched look: a white copy one pixel down and right, grey on top.
         XSetForeground(display_, gc_, kLight);
@@ -105,14 +113,14 @@ void MenuPainter::DrawText(Window window, int x, int top, int height, const std:
     XDrawString(display_, window, gc_, x, baseline, text.data(), static_cast<int>(text.size()));
 }
 
-void MenuPainter::DrawBar(Window window, int width, const std::vector<MenuEntry>& bar, int openEntry) const
+void MenuPainter::DrawBar(Window window, int width, const std::vector<MenuEntry>& bar, int highlighted) const
 {
     XSetForeground(display_, gc_, kMenuGrey);
     XFillRectangle(display_, window, gc_, 0, 0, static_cast<unsigned>(std::max(width, 1)), kMenuBarHeight);
     for (std::size_t i = 0; i < bar.size(); ++i) {
         const MenuEntry& entry = bar[i];
         const RECT& r = entry.rect;
-        if (static_cast<int>(i) == openEntry) {
+        if (static_cast<int>(i) == highlighted) {
             // Pressed in: shadow top-left, light bottom-right.
             XSetForeground(display_, gc_, kShadow);
             XDrawLine(display_, window, gc_, r.left, r.top, r.right - 1, r.top);
@@ -125,7 +133,7 @@ void MenuPainter::DrawBar(Window window, int width, const std::vector<MenuEntry>
     }
 }
 
-void MenuPainter::DrawPopup(Window window, SIZE size, const std::vector<MenuEntry>& items) const
+void MenuPainter::DrawPopup(Window window, SIZE size, const std::vector<MenuEntry>& items, int highlighted) const
 {
     const int w = static_cast<int>(size.cx);
     const int h = static_cast<int>(size.cy);
@@ -137,8 +145,15 @@ void MenuPainter::DrawPopup(Window window, SIZE size, const std::vector<MenuEntr
     XSetForeground(display_, gc_, kShadow);
     XDrawLine(display_, window, gc_, 0, h - 1, w - 1, h - 1);
     XDrawLine(display_, window, gc_, w - 1, 0, w - 1, h - 1);
-    for (const MenuEntry& item : items) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const MenuEntry& item = items[i];
         const RECT& r = item.rect;
+        const bool lit = static_cast<int>(i) == highlighted && !item.separator;
+        if (lit) {
+            XSetForeground(display_, gc_, kHighlight);
+            XFillRectangle(display_, window, gc_, r.left, r.top, static_cast<unsigned>(r.right - r.left),
+                           static_cast<unsigned>(r.bottom - r.top));
+        }
         if (item.separator) {
             const int y = (r.top + r.bottom) / 2 - 1;
             XSetForeground(display_, gc_, kShadow);
@@ -149,7 +164,7 @@ void MenuPainter::DrawPopup(Window window, SIZE size, const std::vector<MenuEntr
         }
         const int height = r.bottom - r.top;
         if (item.checked) {
-            XSetForeground(display_, gc_, item.grayed ? kGrayedText : kText);
+            XSetForeground(display_, gc_, item.grayed ? kGrayedText : lit ? kHighlightText : kText);
             const int cx = r.left + 5;
             const int cy = r.top + height / 2;
             XPoint mark[] = {{static_cast<short>(cx), static_cast<short>(cy)},
@@ -163,10 +178,10 @@ void MenuPainter::DrawPopup(Window window, SIZE size, const std::vector<MenuEntr
                 XDrawLines(display_, window, gc_, thick, 3, CoordModeOrigin);
             }
         }
-        DrawText(window, r.left + kPopupCheckColumn, r.top, height, item.label, item.grayed);
+        DrawText(window, r.left + kPopupCheckColumn, r.top, height, item.label, item.grayed, lit);
         if (!item.shortcut.empty()) {
             DrawText(window, r.right - kPopupRightPadding - TextWidth(item.shortcut), r.top, height, item.shortcut,
-                     item.grayed);
+                     item.grayed, lit);
         }
     }
 }

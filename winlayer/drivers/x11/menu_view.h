@@ -39,14 +39,16 @@ public:
     // items top to bottom.
     void LayOutBar(std::vector<MenuEntry>& bar) const;
 
-    void DrawBar(Window window, int width, const std::vector<MenuEntry>& bar, int openEntry) const;
-    void DrawPopup(Window window, SIZE size, const std::vector<MenuEntry>& items) const;
+    // `highlighted`: the bar entry or pop-up item the menu loop highlights, or -1.
+    void DrawBar(Window window, int width, const std::vector<MenuEntry>& bar, int highlighted) const;
+    void DrawPopup(Window window, SIZE size, const std::vector<MenuEntry>& items, int highlighted) const;
 
 private:
     // Returns the pop-up window's size.
     SIZE LayOutPopup(std::vector<MenuEntry>& items) const;
     int TextWidth(const std::string& text) const;
-    void DrawText(Window window, int x, int top, int height, const std::string& text, bool grayed) const;
+    void DrawText(Window window, int x, int top, int height, const std::string& text, bool grayed,
+                  bool highlighted = false) const;
 
     Display* display_;
     GC gc_;
