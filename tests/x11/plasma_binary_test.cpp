@@ -23,6 +23,7 @@ namespace {
 constexpr int kClientWidth = 256;
 constexpr int kClientHeight = 200;
 constexpr int kMenuStrip = 19;
+constexpr std::uint32_t kHighlightBlue = 0x000080;  // a highlighted pop-up item
 
 enum class Presentation { SharedMemory, PutImage };
 
@@ -218,6 +219,57 @@ TEST_F(PlasmaOnX11, ThePopupShowsCheckMarksAndGrayedItemsAndIgnoresClicksOnDisab
     EXPECT_TRUE(StillRunning());
 }
 
+TEST_F(PlasmaOnX11, F10DownUpEnterChoosesOptimalSizeAfterAResize)
+{
+    observer_.ResizeTo(window_, 400, 300 + kMenuStrip);
+    ASSERT_TRUE(TitleBecomes("400x300"));
+    for (const unsigned long key : {XK_F10, XK_Down, XK_Up, XK_Return}) {
+        observer_.TypeKey(window_, key);
+    }
+    EXPECT_TRUE(TitleBecomes(kOptimalSize));
+    EXPECT_EQ(observer_.Size(window_), std::make_pair(kClientWidth, kClientHeight + kMenuStrip));
+    EXPECT_TRUE(WaitFor([&] { return observer_.MappedPopup() == 0; })) << "the pop-up stayed open";
+}
+
+TEST_F(PlasmaOnX11, EscapeBacksOutOfAMouseOpenedMenuOneLevelAtATime)
+{
+    ASSERT_NE(OpenOptions().first, 0u) << "no pop-up opened";
+    // The first Escape closes the pop-up, leaving "Options" highlighted in menu mode.
+    observer_.TypeKey(window_, XK_Escape);
+    EXPECT_TRUE(WaitFor([&] { return observer_.MappedPopup() == 0; })) << "the pop-up stayed open";
+    ASSERT_TRUE(Handled(300, 250));
+    EXPECT_TRUE(StillRunning());
+    // The second leaves menu mode: Down opens nothing then.
+    observer_.TypeKey(window_, XK_Escape);
+    observer_.TypeKey(window_, XK_Down);
+    ASSERT_TRUE(Handled(310, 250));
+    EXPECT_EQ(observer_.MappedPopup(), 0u) << "menu mode did not end";
+    EXPECT_TRUE(StillRunning());
+    // The third reaches the window, which closes.
+    observer_.TypeKey(window_, XK_Escape);
+    const std::optional<ChildProcess::Ending> ending = plasma_->WaitForEnd(kPatience);
+    ASSERT_TRUE(ending.has_value()) << "the program is still running";
+    EXPECT_EQ(ending->code, 0);
+}
+
+TEST_F(PlasmaOnX11, HotTrackingHighlightsTheItemUnderThePointer)
+{
+    const auto [popup, look] = OpenOptions();
+    ASSERT_NE(popup, 0u) << "no pop-up opened";
+    const int width = observer_.Size(popup).first;
+    const PopupItemLook& optimal = look.items.back();
+    auto lit = [&, popup = popup] {
+        const auto row = observer_.Pixels(popup, 0, optimal.rows.Middle(), width, 1);
+        return std::count(row.begin(), row.end(), kHighlightBlue) > width / 2;
+    };
+    EXPECT_FALSE(lit());
+    observer_.MovePointerTo(popup, width / 2, optimal.rows.Middle());
+    EXPECT_TRUE(WaitFor(lit)) << "\"Optimal Size\" is not highlighted under the pointer";
+    observer_.MovePointerTo(window_, kClientWidth - 10, kMenuStrip + kClientHeight - 10);
+    EXPECT_TRUE(WaitFor([&] { return !lit(); })) << "the highlight stayed once the pointer left";
+    EXPECT_EQ(observer_.MappedPopup(), popup);
+}
+
 // Ways to close the pop-up that choose nothing.
 enum class Dismissal { EscapeKey, ClickOnThePicture };
 
@@ -255,7 +307,7 @@ TEST_F(PlasmaOnX11, IconifyingLeavesTheSizeOutOfTheTitleAndRestoringBringsItBack
 }
 
 // Every way of closing the window ends the program with exit code 0.
-enum class Closing { EscapeKey, ExitMenuItem, ExitWhilePopupOpen, WindowManagerClose, AltF4 };
+enum class Closing { EscapeKey, ExitMenuItem, ExitWhilePopupOpen, WindowManagerClose, AltF4, F10RightEnter, AltAloneRightEnter };
 
 class PlasmaClosing : public PlasmaOnX11, public ::testing::WithParamInterface<Closing> {};
 
@@ -271,6 +323,12 @@ TEST_P(PlasmaClosing, EndsTheProcessWithExitCodeZero)
         break;
     case Closing::WindowManagerClose: observer_.SendDeleteWindow(window_); break;
     case Closing::AltF4: observer_.TypeKey(window_, XK_F4, true); break;
+    case Closing::F10RightEnter:
+    case Closing::AltAloneRightEnter:
+        observer_.TypeKey(window_, GetParam() == Closing::F10RightEnter ? XK_F10 : XK_Alt_L);
+        observer_.TypeKey(window_, XK_Right);
+        observer_.TypeKey(window_, XK_Return);
+        break;
     }
     const std::optional<ChildProcess::Ending> ending = plasma_->WaitForEnd(kPatience);
     ASSERT_TRUE(ending.has_value()) << "the program is still running";
@@ -285,7 +343,8 @@ TEST_P(PlasmaClosing, EndsTheProcessWithExitCodeZero)
 
 INSTANTIATE_TEST_SUITE_P(Ways, PlasmaClosing,
                          ::testing::Values(Closing::EscapeKey, Closing::ExitMenuItem, Closing::ExitWhilePopupOpen,
-                                           Closing::WindowManagerClose, Closing::AltF4),
+                                           Closing::WindowManagerClose, Closing::AltF4, Closing::F10RightEnter,
+                                           Closing::AltAloneRightEnter),
                          [](const ::testing::TestParamInfo<Closing>& info) {
                              switch (info.param) {
                              case Closing::EscapeKey: return "EscapeKey";
@@ -293,6 +352,8 @@ INSTANTIATE_TEST_SUITE_P(Ways, PlasmaClosing,
                              case Closing::ExitWhilePopupOpen: return "ExitWhilePopupOpen";
                              case Closing::WindowManagerClose: return "WindowManagerClose";
                              case Closing::AltF4: return "AltF4";
+                             case Closing::F10RightEnter: return "F10RightEnter";
+                             case Closing::AltAloneRightEnter: return "AltAloneRightEnter";
                              }
                              return "Unknown";
                          });
