@@ -116,7 +116,8 @@ void ChooseMenuItem(HWND window, UINT command) { input::MenuItemChosen(window, c
 namespace {
 void Pointer(HWND window, input::PointerAction action, input::MenuSpot::Where where, int position)
 {
-    input::MenuPointer(window, action, input::MenuSpot{where, position});
+    // The testing user finds pop-up items in the pop-up of the first bar entry, "Options".
+    input::MenuPointer(window, action, input::MenuSpot{where, position, where == input::MenuSpot::Where::Popup ? 0 : -1});
 }
 using Action = input::PointerAction;
 using Where = input::MenuSpot::Where;

@@ -25,6 +25,7 @@ void KeyPressed(HWND window, UINT virtualKey, bool withAlt);
 struct MenuSpot {
     enum class Where { Bar, Popup, Outside } where = Where::Outside;
     int position = -1;  // the bar entry or pop-up item, from 0
+    int popupOf = -1;   // for a pop-up item: the bar entry whose pop-up the driver found it in
 };
 enum class PointerAction { Press, Release, Motion };
 // The left button pressed or released, or the pointer moved. Outside the menu loop only a press

@@ -1,5 +1,6 @@
 #include "user32/menu_loop.h"
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -52,11 +53,14 @@ int Step(const std::vector<LoopItem>& items, int from, int step)
     return -1;
 }
 
+// The spot packed in an LPARAM (64 bits here): where, position and pop-up, 16 bits each.
 MenuSpot DecodeMenuSpot(LPARAM value)
 {
-    const auto where = static_cast<MenuSpot::Where>(LOWORD(value));
-    const auto position = static_cast<short>(HIWORD(value));
-    return MenuSpot{where, position};
+    const auto bits = static_cast<std::uint64_t>(value);
+    const auto where = static_cast<MenuSpot::Where>(bits & 0xFFFF);
+    const auto position = static_cast<std::int16_t>(bits >> 16 & 0xFFFF);
+    const auto popupOf = static_cast<std::int16_t>(bits >> 32 & 0xFFFF);
+    return MenuSpot{where, position, popupOf};
 }
 
 bool IsKeyMessage(UINT message) { return message >= WM_KEYDOWN && message <= 0x0109; }
@@ -279,7 +283,8 @@ private:
     void Pointer(PointerAction action, MenuSpot spot)
     {
         using Where = MenuSpot::Where;
-        if (spot.where == Where::Popup && !tracking_.popupOpen) {
+        // A driver may have found the point in a pop-up before it heard which one is open.
+        if (spot.where == Where::Popup && (!tracking_.popupOpen || spot.popupOf != tracking_.barEntry)) {
             spot.where = Where::Outside;
         }
         switch (action) {
@@ -381,7 +386,10 @@ void RunMenuLoop(HWND window, std::optional<int> pressedEntry)
 
 LPARAM EncodeMenuSpot(MenuSpot spot)
 {
-    return MAKELPARAM(static_cast<WORD>(spot.where), static_cast<WORD>(static_cast<short>(spot.position)));
+    const std::uint64_t bits = static_cast<std::uint64_t>(spot.where) |
+                               static_cast<std::uint64_t>(static_cast<std::uint16_t>(spot.position)) << 16 |
+                               static_cast<std::uint64_t>(static_cast<std::uint16_t>(spot.popupOf)) << 32;
+    return static_cast<LPARAM>(bits);
 }
 
 void RunKeyboardMenuLoop(HWND window) { RunMenuLoop(window, std::nullopt); }

@@ -14,10 +14,22 @@ void TerminalDriver::State::HandleClickLocked(HWND shown, const TerminalWindowRe
     using input::MenuSpot;
     const bool looping = trackingOwner == shown && tracking.active;
     MenuSpot spot;
+    // The pop-up shown, or, when the core has not said yet, the one the point would be in:
+    // the core takes the item only from the pop-up it has open.
+    std::vector<int> candidates;
     if (looping && tracking.popupOpen) {
-        const PopupBox box = PlacePopup(record.bar, tracking.barEntry, size.columns, size.rows);
+        candidates.push_back(tracking.barEntry);
+    }
+    for (std::size_t entry = 0; entry < record.bar.entries.size(); ++entry) {
+        if (record.bar.entries[entry].opensPopup) {
+            candidates.push_back(static_cast<int>(entry));
+        }
+    }
+    for (const int entry : candidates) {
+        const PopupBox box = PlacePopup(record.bar, entry, size.columns, size.rows);
         if (box.Contains(event.column, event.row)) {
-            spot = MenuSpot{MenuSpot::Where::Popup, event.row - box.row};
+            spot = MenuSpot{MenuSpot::Where::Popup, event.row - box.row, entry};
+            break;
         }
     }
     if (spot.where == MenuSpot::Where::Outside && event.row == kMenuBarRow) {
@@ -26,10 +38,9 @@ void TerminalDriver::State::HandleClickLocked(HWND shown, const TerminalWindowRe
         }
     }
     const bool press = event.kind == InputEvent::Kind::MousePress;
-    // Outside the menu loop only a press on the bar means something.
-    if (!looping && (!press || spot.where != MenuSpot::Where::Bar)) {
-        return;
-    }
+    // Every click goes to the core, which knows whether its menu loop runs: what the driver was
+    // told may be behind (the release of the press that starts the loop comes before the
+    // loop's first news).
     UserReport report{UserReport::Kind::MenuPointer, shown};
     report.action = press ? input::PointerAction::Press : input::PointerAction::Release;
     report.spot = spot;

@@ -20,7 +20,7 @@ MenuSpot X11Driver::State::SpotAt(HWND handle, const XWindow& window, Window eve
             return MenuSpot{};
         }
         const std::vector<MenuEntry>& items = window.look.bar[static_cast<std::size_t>(popup.entry)].popup;
-        return MenuSpot{MenuSpot::Where::Popup, EntryAt(items, x, y)};
+        return MenuSpot{MenuSpot::Where::Popup, EntryAt(items, x, y), popup.entry};
     }
     if (eventWindow == window.xid && y >= 0 && y < window.Strip()) {
         const int entry = EntryAt(window.look.bar, x, y);
