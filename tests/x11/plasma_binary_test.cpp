@@ -265,6 +265,10 @@ TEST_F(PlasmaOnX11, HotTrackingHighlightsTheItemUnderThePointer)
     EXPECT_FALSE(lit());
     observer_.MovePointerTo(popup, width / 2, optimal.rows.Middle());
     EXPECT_TRUE(WaitFor(lit)) << "\"Optimal Size\" is not highlighted under the pointer";
+    // The menu loop still handles the render thread's captions.
+    const std::string first = observer_.Utf8Title(window_);
+    EXPECT_TRUE(WaitFor([&] { return observer_.Utf8Title(window_) != first; }))
+        << "the caption stayed \"" << first << "\" while the menu was open";
     observer_.MovePointerTo(window_, kClientWidth - 10, kMenuStrip + kClientHeight - 10);
     EXPECT_TRUE(WaitFor([&] { return !lit(); })) << "the highlight stayed once the pointer left";
     EXPECT_EQ(observer_.MappedPopup(), popup);
