@@ -95,9 +95,10 @@ protected:
             return after && after->ends_with('\n');
         })) << "the program did not end";
         EXPECT_EQ(pane_->ReadFile("exit"), "0\n");
-        EXPECT_EQ(pane_->Format("#{alternate_on} #{cursor_flag} #{mouse_standard_flag} #{mouse_sgr_flag} #{wrap_flag}"),
-                  "0 1 0 0 1")
-            << "alternate screen, cursor, mouse reporting, SGR mouse, autowrap";
+        EXPECT_EQ(pane_->Format("#{alternate_on} #{cursor_flag} #{mouse_standard_flag} #{mouse_sgr_flag} #{wrap_flag} "
+                                "#{mouse_all_flag}"),
+                  "0 1 0 0 1 0")
+            << "alternate screen, cursor, mouse reporting, SGR mouse, autowrap, motion reporting";
         EXPECT_EQ(pane_->ReadFile("stty-after"), pane_->ReadFile("stty-before"));
         EXPECT_EQ(pane_->ReadFile("stderr"), "");
     }
@@ -227,6 +228,29 @@ TEST_F(ProgramInPane, F10DownUpHighlightsOptimalSizeAndEnterChoosesIt)
         const auto bar = StyledRow(1);
         return bar.size() > 3 && bar[1].background != kHighlight;
     })) << "menu mode did not end";
+    EXPECT_FALSE(Exited());
+}
+
+TEST_F(ProgramInPane, MovingOverThePopUpHighlightsTheItemUnderThePointer)
+{
+    Start(80, 24);
+    ASSERT_TRUE(WaitForCaption(80, 44));
+    EXPECT_EQ(pane_->Format("#{mouse_all_flag}"), "0") << "motion is reported outside the menu";
+    pane_->Click(3, 1);
+    ASSERT_TRUE(WaitFor([&] { return Row(7).find("Optimal Size") != std::string::npos; }));
+    EXPECT_TRUE(WaitFor([&] { return pane_->Format("#{mouse_all_flag}") == "1"; })) << "no motion reporting";
+    auto lit = [&](int row) {
+        const auto item = StyledRow(row);
+        return item.size() > 4 && item[4].background == kHighlight;
+    };
+    EXPECT_FALSE(lit(7));
+    pane_->SendBytes("\x1b[<35;6;8M");  // the pointer, no button held, over "Optimal Size"
+    EXPECT_TRUE(WaitFor([&] { return lit(7); })) << "row 7: " << Row(7);
+    pane_->SendBytes("\x1b[<35;6;3M");  // over "CPU"
+    EXPECT_TRUE(WaitFor([&] { return lit(2) && !lit(7); })) << "row 2: " << Row(2);
+    pane_->Click(40, 15);  // on the picture: the menu closes, motion is no longer reported
+    EXPECT_TRUE(WaitFor([&] { return Row(7).find("Optimal Size") == std::string::npos; }));
+    EXPECT_TRUE(WaitFor([&] { return pane_->Format("#{mouse_all_flag}") == "0"; }));
     EXPECT_FALSE(Exited());
 }
 

@@ -94,11 +94,14 @@ void DecodeCsi(const Csi& csi, std::vector<InputEvent>& events)
 {
     if (csi.prefix == '<' && (csi.final == 'M' || csi.final == 'm') && csi.parameters.size() == 3) {
         const int code = Parameter(csi, 0, 0);
-        // Motion (32) and the wheel (64) are not clicks.
-        if ((code & (32 | 64)) != 0) {
+        // The wheel (64) is not reported; motion (32) is, apart from clicks.
+        if ((code & 64) != 0) {
             return;
         }
-        InputEvent event{csi.final == 'M' ? InputEvent::Kind::MousePress : InputEvent::Kind::MouseRelease};
+        const bool motion = (code & 32) != 0;
+        InputEvent event{motion                ? InputEvent::Kind::MouseMotion
+                         : csi.final == 'M'    ? InputEvent::Kind::MousePress
+                                               : InputEvent::Kind::MouseRelease};
         event.button = code & 3;
         event.column = Parameter(csi, 1, 1) - 1;
         event.row = Parameter(csi, 2, 1) - 1;

@@ -20,6 +20,7 @@ struct InputEvent {
         Interrupt,     // Ctrl+C: raw mode reads it as a byte instead of raising SIGINT
         MousePress,    // button (0 left, 1 middle, 2 right), column, row: zero-based cells
         MouseRelease,
+        MouseMotion,   // column, row; button as held (3: none)
     };
     Kind kind = Kind::Key;
     UINT virtualKey = 0;

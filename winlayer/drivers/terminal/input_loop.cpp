@@ -153,6 +153,9 @@ void TerminalDriver::State::HandleEventLocked(const InputEvent& event, std::vect
             HandleClickLocked(shown, *record, event, reports);
         }
         break;
+    case InputEvent::Kind::MouseMotion:
+        HandleClickLocked(shown, *record, event, reports);
+        break;
     }
 }
 

@@ -1,5 +1,5 @@
-// Mouse clicks on the menu, reported to the core as where they fell: a bar entry, an item of
-// the open pop-up, or elsewhere. The core's menu loop decides what they mean; the presenter
+// Mouse clicks and moves on the menu, reported to the core as where they fell: a bar entry, an
+// item of the open pop-up, or elsewhere. The core's menu loop decides what they mean; the presenter
 // shows what it tracks.
 #include <cstddef>
 #include <vector>
@@ -36,6 +36,18 @@ void TerminalDriver::State::HandleClickLocked(HWND shown, const TerminalWindowRe
         if (const int entry = BarEntryAt(record.bar, event.column); entry >= 0) {
             spot = MenuSpot{MenuSpot::Where::Bar, entry};
         }
+    }
+    if (event.kind == InputEvent::Kind::MouseMotion) {
+        // Only while the menu is tracked, and only when the pointer reaches another entry or item.
+        if (!looping || (spot.where == lastMotion.where && spot.position == lastMotion.position)) {
+            return;
+        }
+        lastMotion = spot;
+        UserReport report{UserReport::Kind::MenuPointer, shown};
+        report.action = input::PointerAction::Motion;
+        report.spot = spot;
+        reports.push_back(report);
+        return;
     }
     const bool press = event.kind == InputEvent::Kind::MousePress;
     // Every click goes to the core, which knows whether its menu loop runs: what the driver was

@@ -37,6 +37,7 @@ void TerminalDriver::State::PresenterLoop()
     TextMenuBar bar;
     std::uint64_t barVersion = 0;
     std::string bytes;
+    bool motionReported = false;  // the terminal reports pointer motion (for the menu loop)
     auto nextPresent = Clock::now();
 
     std::unique_lock lock(mutex);
@@ -85,6 +86,12 @@ void TerminalDriver::State::PresenterLoop()
         view.highlightedItem = menu.popupOpen ? menu.popupItem : -1;
         ComposeWindow(view, nextCells);
         bytes.assign(kBeginFrame);
+        if (menu.active != motionReported) {
+            // Any-motion reporting while the menu is tracked, for its hot tracking; off again
+            // after, so that a resting pointer costs nothing.
+            motionReported = menu.active;
+            bytes += motionReported ? "\x1b[?1003h" : "\x1b[?1003l";
+        }
         if (caption != titleShown) {
             titleShown = caption;
             bytes += "\x1b]0;";

@@ -124,6 +124,7 @@ void TerminalDriver::MenuTrackingChanged(HWND window, const MenuTracking& tracki
     if (state_->Find(window) != nullptr) {
         state_->tracking = tracking;
         state_->trackingOwner = window;
+        state_->lastMotion = input::MenuSpot{input::MenuSpot::Where::Outside, -2};
         state_->ContentChangedLocked();
     }
 }

@@ -15,8 +15,9 @@ constexpr std::string_view kTake =
     "\x1b[?1049h\x1b[22;0t\x1b[?25l\x1b[?7l\x1b[?1000h\x1b[?1006h\x1b[0m\x1b[H\x1b[2J";
 
 // CAN first: it cancels any escape sequence a write was cut off in. Then each mode back, the
-// main screen last (it restores the cursor), and the kept title.
-constexpr std::string_view kGiveBack = "\x18\x1b[0m\x1b[?1006l\x1b[?1000l\x1b[?7h\x1b[?25h\x1b[?1049l\x1b[23;0t";
+// main screen last (it restores the cursor), and the kept title. Pointer motion, which the
+// presenter turns on while the menu is tracked, goes off with the rest.
+constexpr std::string_view kGiveBack = "\x18\x1b[0m\x1b[?1006l\x1b[?1003l\x1b[?1000l\x1b[?7h\x1b[?25h\x1b[?1049l\x1b[23;0t";
 
 }  // namespace
 

@@ -110,6 +110,7 @@ struct TerminalDriver::State {
     TerminalSize size;                     // guarded
     MenuTracking tracking;                 // guarded: what the core's menu loop shows
     HWND trackingOwner = nullptr;          // guarded: of which window
+    input::MenuSpot lastMotion{input::MenuSpot::Where::Outside, -2};  // guarded: where a move last went
     bool contentChanged = true;            // guarded: something new to present
     bool redrawAll = true;                 // guarded: the terminal's cells are not known
     bool stopping = false;                 // guarded
