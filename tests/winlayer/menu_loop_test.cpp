@@ -304,6 +304,7 @@ TEST_F(MenuLoop, MessagesSentFromAnotherThreadAreHandledWhileTheMenuIsOpen)
     Keys({VK_F10});
     Pump();  // returns once the other thread's Escape has ended the menu loop
     other.join();
+    Pump();  // the Escape's release, which the other thread may have queued after Pump looked
     EXPECT_TRUE(captionSet);
     EXPECT_EQ(user::Shown(window)->title, "Plasma 256x200  60 FPS");
     EXPECT_SEQUENCE(Log().Take(), Join({F10Opens(),
