@@ -19,6 +19,7 @@ InputEvent Press(int column, int row, int button = 0) { return InputEvent{Kind::
 InputEvent Release(int column, int row) { return InputEvent{Kind::MouseRelease, 0, false, 0, column, row}; }
 InputEvent Motion(int column, int row, int button) { return InputEvent{Kind::MouseMotion, 0, false, button, column, row}; }
 const InputEvent kInterrupt{Kind::Interrupt};
+const InputEvent kSuspend{Kind::Suspend};
 
 std::string Describe(const std::vector<InputEvent>& events)
 {
@@ -27,6 +28,7 @@ std::string Describe(const std::vector<InputEvent>& events)
         switch (e.kind) {
         case Kind::Key: text += "key " + std::to_string(e.virtualKey) + (e.withAlt ? "+alt" : ""); break;
         case Kind::Interrupt: text += "interrupt"; break;
+        case Kind::Suspend: text += "suspend"; break;
         case Kind::MousePress:
         case Kind::MouseRelease:
         case Kind::MouseMotion:
@@ -80,6 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"AltBracketIsNoKey", "\x1b[", true, {}},
         Case{"CtrlC", "\x03", false, {kInterrupt}},
         Case{"AltCtrlC", "\x1b\x03", false, {kInterrupt}},
+        Case{"CtrlZ", "\x1a", false, {kSuspend}},
         Case{"FunctionKeysSs3", "\x1bOP\x1bOS", false, {Key(kF1), Key(kF4)}},
         Case{"F10", "\x1b[21~", false, {Key(VK_F10)}},
         Case{"ArrowsCsi", "\x1b[A\x1b[B\x1b[C\x1b[D", false, {Key(VK_UP), Key(VK_DOWN), Key(VK_RIGHT), Key(VK_LEFT)}},

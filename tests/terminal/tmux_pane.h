@@ -34,8 +34,9 @@ std::vector<std::vector<StyledCell>> ParseStyledRows(const std::vector<std::stri
 
 class TmuxPane {
 public:
-    // Starts `command` (run by /bin/sh, in a fresh directory that Dir() names) in a detached
-    // pane of `columns` x `rows`, without a status line.
+    // Starts `command` (run by /bin/sh, in a fresh directory that Dir() names, in a UTF-8
+    // locale with COLORTERM=truecolor) in a detached pane of `columns` x `rows`, without a
+    // status line.
     TmuxPane(int columns, int rows, const std::string& command);
     ~TmuxPane();  // ends the server, the pane's processes with it, and removes the directory
     TmuxPane(const TmuxPane&) = delete;

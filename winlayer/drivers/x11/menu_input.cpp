@@ -185,7 +185,7 @@ void X11Driver::State::DrawBar(HWND, const XWindow& window)
         return;
     }
     const int highlighted = window.look.menu.active ? window.look.menu.barEntry : -1;
-    painter->DrawBar(window.xid, window.geometry.width, window.look.bar, highlighted);
+    painter->DrawBar(window.xid, window.geometry.width, window.look.bar, highlighted, window.look.menu.popupOpen);
 }
 
 void X11Driver::State::DrawPopup()
