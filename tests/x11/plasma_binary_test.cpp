@@ -278,14 +278,23 @@ TEST_F(PlasmaOnX11, F10DownUpEnterChoosesOptimalSizeAfterAResize)
 
 TEST_F(PlasmaOnX11, EscapeBacksOutOfAMouseOpenedMenuOneLevelAtATime)
 {
+    const std::vector<Span> labels = ReadBarLabels();
+    ASSERT_EQ(labels.size(), 2u);
+    auto selected = [&] {  // "Options" marked as selected, its pop-up not open
+        const auto pixels =
+            observer_.Pixels(window_, labels[0].first, 0, labels[0].last - labels[0].first + 1, kMenuStrip);
+        return std::count(pixels.begin(), pixels.end(), menu_colours::kBarHotFill) > 20;
+    };
     ASSERT_NE(OpenOptions().first, 0u) << "no pop-up opened";
     // The first Escape closes the pop-up, leaving "Options" highlighted in menu mode.
     observer_.TypeKey(window_, XK_Escape);
     EXPECT_TRUE(WaitFor([&] { return observer_.MappedPopup() == 0; })) << "the pop-up stayed open";
+    EXPECT_TRUE(WaitFor(selected)) << "\"Options\" is not shown selected";
     ASSERT_TRUE(Handled(300, 250));
     EXPECT_TRUE(StillRunning());
     // The second leaves menu mode: Down opens nothing then.
     observer_.TypeKey(window_, XK_Escape);
+    EXPECT_TRUE(WaitFor([&] { return !selected(); })) << "\"Options\" is still shown selected";
     observer_.TypeKey(window_, XK_Down);
     ASSERT_TRUE(Handled(310, 250));
     EXPECT_EQ(observer_.MappedPopup(), 0u) << "menu mode did not end";
