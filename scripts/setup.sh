@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-    cmake g++ make
+    cmake g++ g++-multilib make
     libgtest-dev libgmock-dev libbenchmark-dev
     binutils-mingw-w64-i686 g++-mingw-w64-i686
     libx11-dev libxext-dev libxtst-dev xvfb xauth x11-utils xdotool

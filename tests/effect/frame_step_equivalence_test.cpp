@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "tests/effect/effect_test_support.h"
+#include "tests/effect/hard_fields.h"
 
 namespace {
 
@@ -37,6 +39,54 @@ TEST(FrameStepEquivalence, FromRandomBytes)
     ExpectSameFrames(*literal, LongRunFrames);
 }
 
+// One pass and then frames from a field given word by word.
+void ExpectSameFromField(const std::uint32_t* field)
+{
+    auto literal = NewLiteralEffect();
+    std::memcpy(literal->field, field, sizeof literal->field);
+    std::memcpy(PixelField, field, sizeof PixelField);
+    RandomSeed = literal->seed = 7;
+    DiffuseField();
+    LiteralDiffuseField(*literal);
+    ASSERT_TRUE(SameField(PixelField, literal->field)) << "after one pass";
+    ExpectSameFrames(*literal, 200);
+}
+
+// The worst case for finding the carry into a stretch of the pass from a short run before it:
+// runs from the lowest and the highest carry never meet, anywhere, in any colour, so every
+// carry depends on the whole pass before it.
+TEST(FrameStepEquivalence, CarryRunsThatNeverMeet)
+{
+    std::vector<std::uint32_t> field(FieldWords);
+    for (std::uint32_t seed = 1; seed <= 3; ++seed) {
+        hard_fields::FillNonMeetingCarries(field.data(), seed);
+        for (unsigned colour = 0; colour < 3; ++colour) {
+            ASSERT_TRUE(hard_fields::CarryRunsNeverMeet(field.data(), colour)) << colour;
+        }
+        SCOPED_TRACE(seed);
+        ExpectSameFromField(field.data());
+    }
+}
+
+// Seed runs that reach the guard entry (offsets 0 to 3) and the last columns, in every colour,
+// each followed by a pass: the guard is the above neighbour of the last smoothed entry.
+TEST(FrameStepEquivalence, SeedRunsAtTheGuardEntry)
+{
+    auto literal = NewLiteralEffect();
+    for (std::uint32_t offset : {0u, 1u, 2u, 3u, 4u, 255u}) {
+        for (std::uint32_t colour = 0; colour < 4; ++colour) {
+            FillRandomBytes(literal->field, 100 + offset * 4 + colour);
+            std::memcpy(PixelField, literal->field, sizeof PixelField);
+            InjectSeed(colour, offset);
+            LiteralInjectSeed(*literal, colour, offset);
+            DiffuseField();
+            LiteralDiffuseField(*literal);
+            ASSERT_TRUE(SameField(PixelField, literal->field))
+                << "offset " << offset << ", colour " << colour;
+        }
+    }
+}
+
 // Fields that push the carries to their limits: bytes at or near 255 everywhere, and
 // bytes that jump between the extremes from entry to entry.
 struct Pattern {
@@ -48,17 +98,11 @@ class PatternedFieldEquivalence : public testing::TestWithParam<Pattern> {};
 
 TEST_P(PatternedFieldEquivalence, AgreesWithLiteral)
 {
-    auto literal = NewLiteralEffect();
+    std::vector<std::uint32_t> field(FieldWords);
     for (std::uint32_t k = 0; k < FieldWords; ++k) {
-        literal->field[k] = GetParam().word(k);
+        field[k] = GetParam().word(k);
     }
-    std::memcpy(PixelField, literal->field, sizeof PixelField);
-    RandomSeed = literal->seed = 7;
-    // One pass on its own first, then frames.
-    DiffuseField();
-    LiteralDiffuseField(*literal);
-    ASSERT_TRUE(SameField(PixelField, literal->field)) << "after one pass";
-    ExpectSameFrames(*literal, 200);
+    ExpectSameFromField(field.data());
 }
 
 const Pattern Patterns[] = {

@@ -1,0 +1,272 @@
+// The smoothing pass in vector lanes (see diffuse_field_path.h).
+#include "effect/diffuse_field_path.h"
+#include "effect/pixel_field.h"
+
+#if PLASMA_EFFECT_PASS_IN_LANES
+
+#include <cstring>
+
+// How the pass is computed.
+//
+// Per colour byte, new[k] = T[k] + c[k] with T[k] = ((own + 3) >> 2) + ((right + 2) >> 3) +
+// (above >> 1), which reads last frame's values only, and the carry c[k] = (new[k-1] + 2) >> 3
+// from the entry before, between 0 and 32: the carry is the pass's only serial dependency.
+//
+// The map from the carry into an entry to the carry out of it is monotone and shrinks any
+// range of carries about eightfold. Started from the lowest and the highest carry (0 and 32) a
+// few entries before a place, the two runs meet after a handful of entries, and from then on
+// both are the carry the pass itself has there. So the pass is cut into SegmentCount segments
+// of equal length, each segment's carry in is found first, from a short window before it
+// (widened when the two runs do not meet, back to the segment before at worst), and then all
+// segments run side by side, one entry of each per step: each vector holds the colour bytes of
+// one entry of four segments, sixteen byte lanes (the fourth bytes ride along in lanes of
+// their own that stay as they were).
+//
+// In place: a segment's steps read its own entries ahead of it, and in its last scan line the
+// first scan line of the next segment as "above" (and its first entry as "right"), which that
+// segment writes in its own first steps. So the first FieldWidth steps keep their results in
+// a scratch block, and they go to the field once every segment has read the old values.
+//
+// The terms and the carry step use byte operations only: rounded averages, (a + b + 1) >> 1,
+// for the rounding offsets and shifts within 16-bit halves with a mask against the bits that
+// cross into a neighbouring byte.
+
+namespace {
+
+using Bytes = unsigned char __attribute__((vector_size(16)));
+using Halves = unsigned short __attribute__((vector_size(16)));
+using Words = std::uint32_t __attribute__((vector_size(16)));
+
+constexpr std::uint32_t SmoothedEntries = FieldPixels - FieldWidth;
+
+// Segments run four to a vector; four vectors give the processor enough independent chains
+// to hide the chain's latency.
+constexpr std::uint32_t VectorCount = 4;
+constexpr std::uint32_t SegmentCount = 4 * VectorCount;
+constexpr std::uint32_t SegmentEntries = SmoothedEntries / SegmentCount;
+static_assert(SegmentEntries * SegmentCount == SmoothedEntries);
+// Steps go four entries at a time, and a segment is longer than the two scan lines that
+// its neighbours' reads and writes reach into.
+static_assert(SegmentEntries % 4 == 0 && FieldWidth % 4 == 0);
+static_assert(SegmentEntries >= 2 * FieldWidth);
+
+// The carry window: long enough that the runs from 0 and 32 nearly always meet in it.
+constexpr std::uint32_t WindowEntries = 12;
+static_assert(WindowEntries % 4 == 0);
+constexpr unsigned HighestCarry = 32;
+
+inline Bytes Splat(std::uint32_t word)
+{
+    return reinterpret_cast<Bytes>(Words{word, word, word, word});
+}
+
+inline Bytes Load(const std::uint32_t* entry)
+{
+    Bytes bytes;
+    std::memcpy(&bytes, entry, sizeof bytes);
+    return bytes;
+}
+
+inline void Store(std::uint32_t* entry, Bytes bytes)
+{
+    std::memcpy(entry, &bytes, sizeof bytes);
+}
+
+// (a + b + 1) >> 1 per byte, written in the form each compiler turns into one instruction.
+inline Bytes RoundedAverage(Bytes a, Bytes b)
+{
+#if defined(__clang__)
+    using Wide = unsigned short __attribute__((vector_size(32)));
+    const Wide sum = __builtin_convertvector(a, Wide) + __builtin_convertvector(b, Wide) + 1;
+    return __builtin_convertvector(sum >> 1, Bytes);
+#else
+    Bytes average;
+    for (int i = 0; i < 16; ++i) {
+        average[i] = static_cast<unsigned char>((a[i] + b[i] + 1) >> 1);
+    }
+    return average;
+#endif
+}
+
+// Bytes shifted right within 16-bit halves: the caller masks off what crossed over.
+inline Bytes ShiftHalvesRight(Bytes bytes, int count)
+{
+    return reinterpret_cast<Bytes>(reinterpret_cast<Halves>(bytes) >> count);
+}
+
+// T for the four entries from `entry`, the fourth bytes in their lanes unchanged.
+inline Bytes TermsAt(const std::uint32_t* entry)
+{
+    const Bytes own = Load(entry);
+    const Bytes right = Load(entry + 1);
+    const Bytes above = Load(entry + FieldWidth);
+    // (own + 3) >> 2 is own halved twice, rounding up; averaging with the fourth byte itself
+    // keeps that one as it is.
+    const Bytes fourth = own & Splat(0xFF000000);
+    const Bytes quarter = RoundedAverage(RoundedAverage(own, fourth), fourth);
+    // (right + 2) >> 3 is ((right + 2) >> 1) >> 2; the mask also clears the fourth byte.
+    const Bytes eighth =
+        ShiftHalvesRight(RoundedAverage(right, Splat(0x01010101)), 2) & Splat(0x003F3F3F);
+    const Bytes half = ShiftHalvesRight(above, 1) & Splat(0x007F7F7F);
+    return quarter + eighth + half;
+}
+
+// One entry of each lane's segment: its new bytes, from its terms and the carry in, which
+// becomes the carry out, ((new + 2) >> 1) >> 2. The fourth bytes' carry is always 0.
+inline Bytes CarryStep(Bytes terms, Bytes& carry)
+{
+    const Bytes result = terms + carry;
+    carry = ShiftHalvesRight(RoundedAverage(result, Splat(0x01010101)), 2) & Splat(0x003F3F3F);
+    return result;
+}
+
+// Four vectors of four entries each, as a 4 x 4 matrix of words, transposed: four consecutive
+// entries of four segments become four steps of the four segments, and back.
+inline void Transpose(Bytes& row0, Bytes& row1, Bytes& row2, Bytes& row3)
+{
+    const Words a = reinterpret_cast<Words>(row0);
+    const Words b = reinterpret_cast<Words>(row1);
+    const Words c = reinterpret_cast<Words>(row2);
+    const Words d = reinterpret_cast<Words>(row3);
+    const Words ab01 = __builtin_shufflevector(a, b, 0, 4, 1, 5);
+    const Words cd01 = __builtin_shufflevector(c, d, 0, 4, 1, 5);
+    const Words ab23 = __builtin_shufflevector(a, b, 2, 6, 3, 7);
+    const Words cd23 = __builtin_shufflevector(c, d, 2, 6, 3, 7);
+    row0 = reinterpret_cast<Bytes>(__builtin_shufflevector(ab01, cd01, 0, 1, 4, 5));
+    row1 = reinterpret_cast<Bytes>(__builtin_shufflevector(ab01, cd01, 2, 3, 6, 7));
+    row2 = reinterpret_cast<Bytes>(__builtin_shufflevector(ab23, cd23, 0, 1, 4, 5));
+    row3 = reinterpret_cast<Bytes>(__builtin_shufflevector(ab23, cd23, 2, 3, 6, 7));
+}
+
+// The first entry of segment s.
+constexpr std::uint32_t SegmentStart(std::uint32_t segment)
+{
+    return 1 + segment * SegmentEntries;
+}
+
+// Steps `first` up to `end` of every segment: step i of segment s is entry SegmentStart(s) + i,
+// its result stored at out + s * OutStride + i. `carries` holds the carry into the step
+// `first` of each vector's segments and receives the carry out of the last.
+template <std::uint32_t OutStride>
+inline void RunSteps(std::uint32_t first, std::uint32_t end, Bytes carries[VectorCount],
+                     std::uint32_t* out)
+{
+    for (std::uint32_t step = first; step < end; step += 4) {
+        const std::uint32_t* const in = PixelField + SegmentStart(0) + step;
+        std::uint32_t* const stored = out + step;
+#pragma GCC unroll 4
+        for (std::uint32_t v = 0; v < VectorCount; ++v) {
+            // Written out, not as loops over four: compilers then keep it all in registers.
+            const std::uint32_t* const segments = in + 4 * v * SegmentEntries;
+            Bytes lane0 = TermsAt(segments);
+            Bytes lane1 = TermsAt(segments + SegmentEntries);
+            Bytes lane2 = TermsAt(segments + 2 * SegmentEntries);
+            Bytes lane3 = TermsAt(segments + 3 * SegmentEntries);
+            Transpose(lane0, lane1, lane2, lane3);
+            Bytes carry = carries[v];
+            lane0 = CarryStep(lane0, carry);
+            lane1 = CarryStep(lane1, carry);
+            lane2 = CarryStep(lane2, carry);
+            lane3 = CarryStep(lane3, carry);
+            carries[v] = carry;
+            Transpose(lane0, lane1, lane2, lane3);
+            std::uint32_t* const results = stored + 4 * v * OutStride;
+            Store(results, lane0);
+            Store(results + OutStride, lane1);
+            Store(results + 2 * OutStride, lane2);
+            Store(results + 3 * OutStride, lane3);
+        }
+    }
+}
+
+// The carry that entries first to end - 1 pass on in colour byte `colour`, given the carry
+// into `first`. Scalar: only for windows in which the vector runs did not meet.
+unsigned CarryAcross(std::uint32_t first, std::uint32_t end, unsigned colour, unsigned carry)
+{
+    const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(PixelField);
+    for (std::uint32_t k = first; k < end; ++k) {
+        const unsigned own = bytes[4 * k + colour];
+        const unsigned right = bytes[4 * (k + 1) + colour];
+        const unsigned above = bytes[4 * (k + FieldWidth) + colour];
+        const unsigned result = ((own + 3) >> 2) + ((right + 2) >> 3) + (above >> 1) + carry;
+        carry = (result + 2) >> 3;
+    }
+    return carry;
+}
+
+// The carry into segment `segment` in one colour byte where the vector window left the
+// range `low` to `high`: windows four times as long in turn, and at worst the whole segment
+// before, from its known carry in.
+unsigned WidenedCarry(std::uint32_t segment, unsigned colour, unsigned carryIntoPrevious)
+{
+    const std::uint32_t start = SegmentStart(segment);
+    for (std::uint32_t width = 4 * WindowEntries; width < SegmentEntries; width *= 4) {
+        const unsigned low = CarryAcross(start - width, start, colour, 0);
+        const unsigned high = CarryAcross(start - width, start, colour, HighestCarry);
+        if (low == high) {
+            return low;
+        }
+    }
+    return CarryAcross(start - SegmentEntries, start, colour, carryIntoPrevious);
+}
+
+// The carry into every segment, as the vectors of RunSteps hold it, computed before the
+// pass writes anything.
+void FindCarries(Bytes carries[VectorCount])
+{
+    // The vector window of every segment but the first, which takes entry 0's value
+    // instead: its lanes run the second segment's window and are then replaced.
+    Bytes low[VectorCount];
+    Bytes high[VectorCount];
+    for (std::uint32_t v = 0; v < VectorCount; ++v) {
+        low[v] = Splat(0);
+        high[v] = Splat(HighestCarry * 0x010101u);
+    }
+    for (std::uint32_t step = 0; step < WindowEntries; step += 4) {
+        for (std::uint32_t v = 0; v < VectorCount; ++v) {
+            Bytes lanes[4];
+            for (std::uint32_t s = 0; s < 4; ++s) {
+                const std::uint32_t segment = 4 * v + s == 0 ? 1 : 4 * v + s;
+                lanes[s] = TermsAt(PixelField + SegmentStart(segment) - WindowEntries + step);
+            }
+            Transpose(lanes[0], lanes[1], lanes[2], lanes[3]);
+            for (std::uint32_t e = 0; e < 4; ++e) {
+                CarryStep(lanes[e], low[v]);
+                CarryStep(lanes[e], high[v]);
+            }
+        }
+    }
+    unsigned char lowBytes[SegmentCount][4];
+    unsigned char highBytes[SegmentCount][4];
+    std::memcpy(lowBytes, low, sizeof lowBytes);
+    std::memcpy(highBytes, high, sizeof highBytes);
+    const unsigned char* const entryZero = reinterpret_cast<const unsigned char*>(PixelField);
+    for (unsigned colour = 0; colour < 3; ++colour) {
+        lowBytes[0][colour] = static_cast<unsigned char>((entryZero[colour] + 2) >> 3);
+        for (std::uint32_t segment = 1; segment < SegmentCount; ++segment) {
+            if (lowBytes[segment][colour] != highBytes[segment][colour]) {
+                lowBytes[segment][colour] = static_cast<unsigned char>(
+                    WidenedCarry(segment, colour, lowBytes[segment - 1][colour]));
+            }
+        }
+    }
+    std::memcpy(carries, lowBytes, sizeof lowBytes);
+}
+
+}  // namespace
+
+void DiffuseField()
+{
+    Bytes carries[VectorCount];
+    FindCarries(carries);
+    // Each segment's first scan line, new, until every segment has read the old one.
+    std::uint32_t firstLines[SegmentCount][FieldWidth];
+    RunSteps<FieldWidth>(0, FieldWidth, carries, firstLines[0]);
+    RunSteps<SegmentEntries>(FieldWidth, SegmentEntries, carries, PixelField + SegmentStart(0));
+    for (std::uint32_t segment = 0; segment < SegmentCount; ++segment) {
+        std::memcpy(PixelField + SegmentStart(segment), firstLines[segment],
+                    sizeof firstLines[segment]);
+    }
+}
+
+#endif
