@@ -28,8 +28,8 @@
 // a scratch block, and they go to the field once every segment has read the old values.
 //
 // The terms and the carry step use byte operations only: rounded averages, (a + b + 1) >> 1,
-// for the rounding offsets and shifts within 16-bit halves with a mask against the bits that
-// cross into a neighbouring byte.
+// which both add and halve without leaving the byte, masks, and in the carry step a shift
+// within 16-bit halves with a mask against the bits that cross into a neighbouring byte.
 
 namespace {
 
@@ -47,7 +47,7 @@ constexpr std::uint32_t SegmentEntries = SmoothedEntries / SegmentCount;
 static_assert(SegmentEntries * SegmentCount == SmoothedEntries);
 // Steps go four entries at a time, and a segment is longer than the two scan lines that
 // its neighbours' reads and writes reach into.
-static_assert(SegmentEntries % 4 == 0 && FieldWidth % 4 == 0);
+static_assert(SegmentEntries % 4 == 0 && FieldWidth % 4 == 0 && SmoothedEntries % 16 == 0);
 static_assert(SegmentEntries >= 2 * FieldWidth);
 
 // The carry window: long enough that the runs from 0 and 32 nearly always meet in it.
@@ -94,21 +94,41 @@ inline Bytes ShiftHalvesRight(Bytes bytes, int count)
     return reinterpret_cast<Bytes>(reinterpret_cast<Halves>(bytes) >> count);
 }
 
-// T for the four entries from `entry`, the fourth bytes in their lanes unchanged.
+// T for the four entries from `entry`, the fourth bytes in their lanes unchanged. Two rounded
+// averages sum the three terms while halving, exactly: with A = above >> 1,
+// e = (right + 2) >> 3 and q = (own + 3) >> 2,
+//   y = (own + 4e + 1) >> 1 rounds up, so (y + 1) >> 1 = (own + 4e + 3) >> 2 = q + e, and
+//   (2A + y + 1) >> 1 = A + q + e = T,
+// where 4e is ((right + 2) >> 1) with its two low bits cleared and 2A is above with its low bit
+// cleared. In the fourth bytes both averages take the entry's own fourth byte twice; where
+// every fourth byte is known to be 0 (FourthBytesZero), the masks alone give that.
+template <bool FourthBytesZero>
 inline Bytes TermsAt(const std::uint32_t* entry)
 {
     const Bytes own = Load(entry);
     const Bytes right = Load(entry + 1);
     const Bytes above = Load(entry + FieldWidth);
-    // (own + 3) >> 2 is own halved twice, rounding up; averaging with the fourth byte itself
-    // keeps that one as it is.
-    const Bytes fourth = own & Splat(0xFF000000);
-    const Bytes quarter = RoundedAverage(RoundedAverage(own, fourth), fourth);
-    // (right + 2) >> 3 is ((right + 2) >> 1) >> 2; the mask also clears the fourth byte.
-    const Bytes eighth =
-        ShiftHalvesRight(RoundedAverage(right, Splat(0x01010101)), 2) & Splat(0x003F3F3F);
-    const Bytes half = ShiftHalvesRight(above, 1) & Splat(0x007F7F7F);
-    return quarter + eighth + half;
+    Bytes fourEighths = RoundedAverage(right, Splat(0x01010101)) & Splat(0x00FCFCFC);
+    Bytes twoHalves = above & Splat(0x00FEFEFE);
+    if (!FourthBytesZero) {
+        const Bytes fourth = own & Splat(0xFF000000);
+        fourEighths |= fourth;
+        twoHalves |= fourth;
+    }
+    return RoundedAverage(twoHalves, RoundedAverage(own, fourEighths));
+}
+
+// Whether the fourth byte of every smoothed entry is 0, as it always is in the program: the
+// pass then need not carry them through.
+bool FourthBytesAreZero()
+{
+    Bytes any = Splat(0);
+    for (const std::uint32_t* entry = PixelField + 1; entry < PixelField + 1 + SmoothedEntries;
+         entry += 16) {
+        any |= Load(entry) | Load(entry + 4) | Load(entry + 8) | Load(entry + 12);
+    }
+    const Words fourth = reinterpret_cast<Words>(any & Splat(0xFF000000));
+    return (fourth[0] | fourth[1] | fourth[2] | fourth[3]) == 0;
 }
 
 // One entry of each lane's segment: its new bytes, from its terms and the carry in, which
@@ -147,7 +167,7 @@ constexpr std::uint32_t SegmentStart(std::uint32_t segment)
 // Steps `first` up to `end` of every segment: step i of segment s is entry SegmentStart(s) + i,
 // its result stored at out + s * OutStride + i. `carries` holds the carry into the step
 // `first` of each vector's segments and receives the carry out of the last.
-template <std::uint32_t OutStride>
+template <std::uint32_t OutStride, bool FourthBytesZero>
 inline void RunSteps(std::uint32_t first, std::uint32_t end, Bytes carries[VectorCount],
                      std::uint32_t* out)
 {
@@ -158,10 +178,10 @@ inline void RunSteps(std::uint32_t first, std::uint32_t end, Bytes carries[Vecto
         for (std::uint32_t v = 0; v < VectorCount; ++v) {
             // Written out, not as loops over four: compilers then keep it all in registers.
             const std::uint32_t* const segments = in + 4 * v * SegmentEntries;
-            Bytes lane0 = TermsAt(segments);
-            Bytes lane1 = TermsAt(segments + SegmentEntries);
-            Bytes lane2 = TermsAt(segments + 2 * SegmentEntries);
-            Bytes lane3 = TermsAt(segments + 3 * SegmentEntries);
+            Bytes lane0 = TermsAt<FourthBytesZero>(segments);
+            Bytes lane1 = TermsAt<FourthBytesZero>(segments + SegmentEntries);
+            Bytes lane2 = TermsAt<FourthBytesZero>(segments + 2 * SegmentEntries);
+            Bytes lane3 = TermsAt<FourthBytesZero>(segments + 3 * SegmentEntries);
             Transpose(lane0, lane1, lane2, lane3);
             Bytes carry = carries[v];
             lane0 = CarryStep(lane0, carry);
@@ -227,7 +247,7 @@ void FindCarries(Bytes carries[VectorCount])
             Bytes lanes[4];
             for (std::uint32_t s = 0; s < 4; ++s) {
                 const std::uint32_t segment = 4 * v + s == 0 ? 1 : 4 * v + s;
-                lanes[s] = TermsAt(PixelField + SegmentStart(segment) - WindowEntries + step);
+                lanes[s] = TermsAt<false>(PixelField + SegmentStart(segment) - WindowEntries + step);
             }
             Transpose(lanes[0], lanes[1], lanes[2], lanes[3]);
             for (std::uint32_t e = 0; e < 4; ++e) {
@@ -261,8 +281,15 @@ void DiffuseField()
     FindCarries(carries);
     // Each segment's first scan line, new, until every segment has read the old one.
     std::uint32_t firstLines[SegmentCount][FieldWidth];
-    RunSteps<FieldWidth>(0, FieldWidth, carries, firstLines[0]);
-    RunSteps<SegmentEntries>(FieldWidth, SegmentEntries, carries, PixelField + SegmentStart(0));
+    if (FourthBytesAreZero()) {
+        RunSteps<FieldWidth, true>(0, FieldWidth, carries, firstLines[0]);
+        RunSteps<SegmentEntries, true>(FieldWidth, SegmentEntries, carries,
+                                       PixelField + SegmentStart(0));
+    } else {
+        RunSteps<FieldWidth, false>(0, FieldWidth, carries, firstLines[0]);
+        RunSteps<SegmentEntries, false>(FieldWidth, SegmentEntries, carries,
+                                        PixelField + SegmentStart(0));
+    }
     for (std::uint32_t segment = 0; segment < SegmentCount; ++segment) {
         std::memcpy(PixelField + SegmentStart(segment), firstLines[segment],
                     sizeof firstLines[segment]);
