@@ -39,9 +39,10 @@ using Words = std::uint32_t __attribute__((vector_size(16)));
 
 constexpr std::uint32_t SmoothedEntries = FieldPixels - FieldWidth;
 
-// Segments run four to a vector; four vectors give the processor enough independent chains
-// to hide the chain's latency.
-constexpr std::uint32_t VectorCount = 4;
+// Segments run four to a vector. Two vectors give the processor enough independent chains to
+// hide the chain's latency; more segments measured slower (more streams through the cache,
+// and a larger scratch block).
+constexpr std::uint32_t VectorCount = 2;
 constexpr std::uint32_t SegmentCount = 4 * VectorCount;
 constexpr std::uint32_t SegmentEntries = SmoothedEntries / SegmentCount;
 static_assert(SegmentEntries * SegmentCount == SmoothedEntries);
@@ -119,15 +120,27 @@ inline Bytes TermsAt(const std::uint32_t* entry)
 }
 
 // Whether the fourth byte of every smoothed entry is 0, as it always is in the program: the
-// pass then need not carry them through.
+// pass then need not carry them through. Entry 0 is read too (the field in aligned vectors).
 bool FourthBytesAreZero()
 {
-    Bytes any = Splat(0);
-    for (const std::uint32_t* entry = PixelField + 1; entry < PixelField + 1 + SmoothedEntries;
-         entry += 16) {
-        any |= Load(entry) | Load(entry + 4) | Load(entry + 8) | Load(entry + 12);
+    using AlignedBytes = unsigned char __attribute__((vector_size(16), may_alias));
+    const auto* const vectors = reinterpret_cast<const AlignedBytes*>(PixelField);
+    constexpr std::uint32_t VectorsRead = SmoothedEntries / 4;  // entries 0 to 50943
+    static_assert(VectorsRead % 8 == 0);
+    // Two accumulators, each vector or-ed straight from memory into one of them.
+    Bytes even = reinterpret_cast<Bytes>(Words{0, 0, 0, PixelField[SmoothedEntries]});
+    Bytes odd = Splat(0);
+    for (std::uint32_t i = 0; i < VectorsRead; i += 8) {
+        even |= vectors[i];
+        odd |= vectors[i + 1];
+        even |= vectors[i + 2];
+        odd |= vectors[i + 3];
+        even |= vectors[i + 4];
+        odd |= vectors[i + 5];
+        even |= vectors[i + 6];
+        odd |= vectors[i + 7];
     }
-    const Words fourth = reinterpret_cast<Words>(any & Splat(0xFF000000));
+    const Words fourth = reinterpret_cast<Words>((even | odd) & Splat(0xFF000000));
     return (fourth[0] | fourth[1] | fourth[2] | fourth[3]) == 0;
 }
 
@@ -174,7 +187,7 @@ inline void RunSteps(std::uint32_t first, std::uint32_t end, Bytes carries[Vecto
     for (std::uint32_t step = first; step < end; step += 4) {
         const std::uint32_t* const in = PixelField + SegmentStart(0) + step;
         std::uint32_t* const stored = out + step;
-#pragma GCC unroll 4
+#pragma GCC unroll 2
         for (std::uint32_t v = 0; v < VectorCount; ++v) {
             // Written out, not as loops over four: compilers then keep it all in registers.
             const std::uint32_t* const segments = in + 4 * v * SegmentEntries;
