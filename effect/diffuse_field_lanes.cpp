@@ -149,7 +149,9 @@ bool FourthBytesAreZero()
 inline Bytes CarryStep(Bytes terms, Bytes& carry)
 {
     const Bytes result = terms + carry;
-    carry = ShiftHalvesRight(RoundedAverage(result, Splat(0x01010101)), 2) & Splat(0x003F3F3F);
+    // Masked before the shift, with the mask of the terms: one constant fewer for the eight
+    // vector registers of 32-bit x86.
+    carry = ShiftHalvesRight(RoundedAverage(result, Splat(0x01010101)) & Splat(0x00FCFCFC), 2);
     return result;
 }
 
