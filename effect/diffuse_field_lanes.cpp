@@ -189,7 +189,7 @@ inline void RunSteps(std::uint32_t first, std::uint32_t end, Bytes carries[Vecto
     for (std::uint32_t step = first; step < end; step += 4) {
         const std::uint32_t* const in = PixelField + SegmentStart(0) + step;
         std::uint32_t* const stored = out + step;
-#pragma GCC unroll 2
+#pragma GCC unroll 2  // VectorCount
         for (std::uint32_t v = 0; v < VectorCount; ++v) {
             // Written out, not as loops over four: compilers then keep it all in registers.
             const std::uint32_t* const segments = in + 4 * v * SegmentEntries;
@@ -229,9 +229,9 @@ unsigned CarryAcross(std::uint32_t first, std::uint32_t end, unsigned colour, un
     return carry;
 }
 
-// The carry into segment `segment` in one colour byte where the vector window left the
-// range `low` to `high`: windows four times as long in turn, and at worst the whole segment
-// before, from its known carry in.
+// The carry into segment `segment` in one colour byte where the two runs of the vector window
+// did not meet: windows four times as long in turn, and at worst the whole segment before,
+// from its known carry in.
 unsigned WidenedCarry(std::uint32_t segment, unsigned colour, unsigned carryIntoPrevious)
 {
     const std::uint32_t start = SegmentStart(segment);
