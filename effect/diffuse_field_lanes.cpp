@@ -48,7 +48,7 @@ constexpr std::uint32_t SegmentEntries = SmoothedEntries / SegmentCount;
 static_assert(SegmentEntries * SegmentCount == SmoothedEntries);
 // Steps go four entries at a time, and a segment is longer than the two scan lines that
 // its neighbours' reads and writes reach into.
-static_assert(SegmentEntries % 4 == 0 && FieldWidth % 4 == 0 && SmoothedEntries % 16 == 0);
+static_assert(SegmentEntries % 4 == 0 && FieldWidth % 4 == 0);
 static_assert(SegmentEntries >= 2 * FieldWidth);
 
 // The carry window: long enough that the runs from 0 and 32 nearly always meet in it.
@@ -102,13 +102,15 @@ inline Bytes ShiftHalvesRight(Bytes bytes, int count)
 //   (2A + y + 1) >> 1 = A + q + e = T,
 // where 4e is ((right + 2) >> 1) with its two low bits cleared and 2A is above with its low bit
 // cleared. In the fourth bytes both averages take the entry's own fourth byte twice; where
-// every fourth byte is known to be 0 (FourthBytesZero), the masks alone give that.
+// the four entries' fourth bytes are known to be 0 (FourthBytesZero), the masks alone give
+// that. `aboveSeen` collects the above entries' bytes (see DiffuseField).
 template <bool FourthBytesZero>
-inline Bytes TermsAt(const std::uint32_t* entry)
+inline Bytes TermsAt(const std::uint32_t* entry, Bytes& aboveSeen)
 {
     const Bytes own = Load(entry);
     const Bytes right = Load(entry + 1);
     const Bytes above = Load(entry + FieldWidth);
+    aboveSeen |= above;
     Bytes fourEighths = RoundedAverage(right, Splat(0x01010101)) & Splat(0x00FCFCFC);
     Bytes twoHalves = above & Splat(0x00FEFEFE);
     if (!FourthBytesZero) {
@@ -119,28 +121,10 @@ inline Bytes TermsAt(const std::uint32_t* entry)
     return RoundedAverage(twoHalves, RoundedAverage(own, fourEighths));
 }
 
-// Whether the fourth byte of every smoothed entry is 0, as it always is in the program: the
-// pass then need not carry them through. Entry 0 is read too (the field in aligned vectors).
-bool FourthBytesAreZero()
+// Whether the fourth bytes or-ed into `bytes` are all 0.
+inline bool NoFourthByte(Bytes bytes)
 {
-    using AlignedBytes = unsigned char __attribute__((vector_size(16), may_alias));
-    const auto* const vectors = reinterpret_cast<const AlignedBytes*>(PixelField);
-    constexpr std::uint32_t VectorsRead = SmoothedEntries / 4;  // entries 0 to 50943
-    static_assert(VectorsRead % 8 == 0);
-    // Two accumulators, each vector or-ed straight from memory into one of them.
-    Bytes even = reinterpret_cast<Bytes>(Words{0, 0, 0, PixelField[SmoothedEntries]});
-    Bytes odd = Splat(0);
-    for (std::uint32_t i = 0; i < VectorsRead; i += 8) {
-        even |= vectors[i];
-        odd |= vectors[i + 1];
-        even |= vectors[i + 2];
-        odd |= vectors[i + 3];
-        even |= vectors[i + 4];
-        odd |= vectors[i + 5];
-        even |= vectors[i + 6];
-        odd |= vectors[i + 7];
-    }
-    const Words fourth = reinterpret_cast<Words>((even | odd) & Splat(0xFF000000));
+    const Words fourth = reinterpret_cast<Words>(bytes & Splat(0xFF000000));
     return (fourth[0] | fourth[1] | fourth[2] | fourth[3]) == 0;
 }
 
@@ -181,22 +165,25 @@ constexpr std::uint32_t SegmentStart(std::uint32_t segment)
 
 // Steps `first` up to `end` of every segment: step i of segment s is entry SegmentStart(s) + i,
 // its result stored at out + s * OutStride + i. `carries` holds the carry into the step
-// `first` of each vector's segments and receives the carry out of the last.
+// `first` of each vector's segments and receives the carry out of the last; `aboveSeen`
+// collects the bytes of the entries read as above.
 template <std::uint32_t OutStride, bool FourthBytesZero>
 inline void RunSteps(std::uint32_t first, std::uint32_t end, Bytes carries[VectorCount],
-                     std::uint32_t* out)
+                     std::uint32_t* out, Bytes& aboveSeen)
 {
-    for (std::uint32_t step = first; step < end; step += 4) {
-        const std::uint32_t* const in = PixelField + SegmentStart(0) + step;
-        std::uint32_t* const stored = out + step;
+    // Pointers rather than a step count: the count's 32-bit arithmetic would keep the compiler
+    // from stepping the addresses along.
+    std::uint32_t* stored = out + first;
+    for (const std::uint32_t* in = PixelField + SegmentStart(0) + first;
+         in < PixelField + SegmentStart(0) + end; in += 4, stored += 4) {
 #pragma GCC unroll 2  // VectorCount
         for (std::uint32_t v = 0; v < VectorCount; ++v) {
             // Written out, not as loops over four: compilers then keep it all in registers.
             const std::uint32_t* const segments = in + 4 * v * SegmentEntries;
-            Bytes lane0 = TermsAt<FourthBytesZero>(segments);
-            Bytes lane1 = TermsAt<FourthBytesZero>(segments + SegmentEntries);
-            Bytes lane2 = TermsAt<FourthBytesZero>(segments + 2 * SegmentEntries);
-            Bytes lane3 = TermsAt<FourthBytesZero>(segments + 3 * SegmentEntries);
+            Bytes lane0 = TermsAt<FourthBytesZero>(segments, aboveSeen);
+            Bytes lane1 = TermsAt<FourthBytesZero>(segments + SegmentEntries, aboveSeen);
+            Bytes lane2 = TermsAt<FourthBytesZero>(segments + 2 * SegmentEntries, aboveSeen);
+            Bytes lane3 = TermsAt<FourthBytesZero>(segments + 3 * SegmentEntries, aboveSeen);
             Transpose(lane0, lane1, lane2, lane3);
             Bytes carry = carries[v];
             lane0 = CarryStep(lane0, carry);
@@ -253,6 +240,7 @@ void FindCarries(Bytes carries[VectorCount])
     // instead: its lanes run the second segment's window and are then replaced.
     Bytes low[VectorCount];
     Bytes high[VectorCount];
+    Bytes unused = Splat(0);
     for (std::uint32_t v = 0; v < VectorCount; ++v) {
         low[v] = Splat(0);
         high[v] = Splat(HighestCarry * 0x010101u);
@@ -262,7 +250,8 @@ void FindCarries(Bytes carries[VectorCount])
             Bytes lanes[4];
             for (std::uint32_t s = 0; s < 4; ++s) {
                 const std::uint32_t segment = 4 * v + s == 0 ? 1 : 4 * v + s;
-                lanes[s] = TermsAt<false>(PixelField + SegmentStart(segment) - WindowEntries + step);
+                lanes[s] = TermsAt<false>(PixelField + SegmentStart(segment) - WindowEntries + step,
+                                          unused);
             }
             Transpose(lanes[0], lanes[1], lanes[2], lanes[3]);
             for (std::uint32_t e = 0; e < 4; ++e) {
@@ -288,22 +277,51 @@ void FindCarries(Bytes carries[VectorCount])
     std::memcpy(carries, lowBytes, sizeof lowBytes);
 }
 
+// Whether the fourth bytes of every segment's first scan line are all 0.
+bool FirstLinesFourthBytesZero()
+{
+    Bytes seen = Splat(0);
+    for (std::uint32_t segment = 0; segment < SegmentCount; ++segment) {
+        const std::uint32_t* const line = PixelField + SegmentStart(segment);
+        for (std::uint32_t column = 0; column < FieldWidth; column += 4) {
+            seen |= Load(line + column);
+        }
+    }
+    return NoFourthByte(seen);
+}
+
 }  // namespace
 
+// The pass runs a scan line of steps at a time, with the short form of the terms wherever the
+// fourth bytes of the line's entries are all 0, as they always are in the program. A line's
+// entries are the above neighbours of the line before, so each line tells whether the next
+// may take the short form; the first line is looked at on its own.
 void DiffuseField()
 {
     Bytes carries[VectorCount];
     FindCarries(carries);
     // Each segment's first scan line, new, until every segment has read the old one.
     std::uint32_t firstLines[SegmentCount][FieldWidth];
-    if (FourthBytesAreZero()) {
-        RunSteps<FieldWidth, true>(0, FieldWidth, carries, firstLines[0]);
-        RunSteps<SegmentEntries, true>(FieldWidth, SegmentEntries, carries,
-                                       PixelField + SegmentStart(0));
-    } else {
-        RunSteps<FieldWidth, false>(0, FieldWidth, carries, firstLines[0]);
-        RunSteps<SegmentEntries, false>(FieldWidth, SegmentEntries, carries,
-                                        PixelField + SegmentStart(0));
+    bool fourthBytesZero = FirstLinesFourthBytesZero();
+    for (std::uint32_t first = 0; first < SegmentEntries; first += FieldWidth) {
+        const std::uint32_t end =
+            first + FieldWidth < SegmentEntries ? first + FieldWidth : SegmentEntries;
+        Bytes aboveSeen = Splat(0);
+        if (first == 0) {
+            if (fourthBytesZero) {
+                RunSteps<FieldWidth, true>(first, end, carries, firstLines[0], aboveSeen);
+            } else {
+                RunSteps<FieldWidth, false>(first, end, carries, firstLines[0], aboveSeen);
+            }
+        } else {
+            std::uint32_t* const out = PixelField + SegmentStart(0);
+            if (fourthBytesZero) {
+                RunSteps<SegmentEntries, true>(first, end, carries, out, aboveSeen);
+            } else {
+                RunSteps<SegmentEntries, false>(first, end, carries, out, aboveSeen);
+            }
+        }
+        fourthBytesZero = NoFourthByte(aboveSeen);
     }
     for (std::uint32_t segment = 0; segment < SegmentCount; ++segment) {
         std::memcpy(PixelField + SegmentStart(segment), firstLines[segment],

@@ -87,6 +87,18 @@ int main()
         }
         Run("carry runs that never meet", 100);
     }
+    // All fourth bytes 0 but one, here and there.
+    FillRandom(77);
+    std::mt19937 random(31);
+    for (int i = 0; i < 20; ++i) {
+        for (std::uint32_t& entry : Literal.field) {
+            entry &= 0x00FFFFFF;
+        }
+        Literal.field[i < 2 ? (i == 0 ? 1 : 50944) : 1 + random() % 50944] |= 0x5A000000;
+        std::memcpy(PixelField, Literal.field, sizeof PixelField);
+        RandomSeed = Literal.seed;
+        Run("one fourth byte set", 1);
+    }
     for (std::uint32_t offset = 0; offset < 4; ++offset) {
         for (std::uint32_t colour = 0; colour < 4; ++colour) {
             FillRandom(100 + offset * 4 + colour);

@@ -2,6 +2,7 @@
 // field (guard entry included) after every frame.
 #include <cstdint>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,32 @@ TEST(FrameStepEquivalence, SeedRunsAtTheGuardEntry)
             ASSERT_TRUE(SameField(PixelField, literal->field))
                 << "offset " << offset << ", colour " << colour;
         }
+    }
+}
+
+// Fourth bytes, which the pass never changes, all 0 but one: at the ends of the smoothed range,
+// at scan line starts and ends, and at random places.
+TEST(FrameStepEquivalence, OneFourthByteSet)
+{
+    std::vector<std::uint32_t> entries = {1,    2,    255,  256,   257,   511,   512,  3184,
+                                          3185, 6368, 6369, 6624,  6625,  12737, 25472, 44577,
+                                          50687, 50688, 50943, 50944};
+    std::mt19937 random(31);
+    for (int i = 0; i < 30; ++i) {
+        entries.push_back(1 + random() % (FieldPixels - FieldWidth));
+    }
+    auto literal = NewLiteralEffect();
+    FillRandomBytes(literal->field, 77);
+    for (std::uint32_t& word : literal->field) {
+        word &= 0x00FFFFFF;
+    }
+    for (const std::uint32_t entry : entries) {
+        literal->field[entry] |= 0x5A000000;
+        std::memcpy(PixelField, literal->field, sizeof PixelField);
+        DiffuseField();
+        LiteralDiffuseField(*literal);
+        ASSERT_TRUE(SameField(PixelField, literal->field)) << "fourth byte set at " << entry;
+        literal->field[entry] &= 0x00FFFFFF;
     }
 }
 
