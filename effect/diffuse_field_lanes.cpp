@@ -37,15 +37,21 @@ using Bytes = unsigned char __attribute__((vector_size(16)));
 using Halves = unsigned short __attribute__((vector_size(16)));
 using Words = std::uint32_t __attribute__((vector_size(16)));
 
-constexpr std::uint32_t SmoothedEntries = FieldPixels - FieldWidth;
+// The smoothed entries, 1 to LastSmoothed.
+constexpr std::uint32_t LastSmoothed = FieldPixels - FieldWidth;
 
 // Segments run four to a vector. Two vectors give the processor enough independent chains to
 // hide the chain's latency; more segments measured slower (more streams through the cache,
 // and a larger scratch block).
 constexpr std::uint32_t VectorCount = 2;
 constexpr std::uint32_t SegmentCount = 4 * VectorCount;
-constexpr std::uint32_t SegmentEntries = SmoothedEntries / SegmentCount;
-static_assert(SegmentEntries * SegmentCount == SmoothedEntries);
+// The segments start at entry 4, so that the vectors of the pass lie on 16-byte boundaries
+// (PixelField is aligned to 16 bytes); the three entries before them (the head) and the few
+// after them (the tail) are smoothed one by one.
+constexpr std::uint32_t FirstSegmented = 4;
+constexpr std::uint32_t SegmentEntries = (LastSmoothed + 1 - FirstSegmented) / SegmentCount / 4 * 4;
+constexpr std::uint32_t FirstOfTail = FirstSegmented + SegmentCount * SegmentEntries;
+static_assert(FirstOfTail <= LastSmoothed + 1 && LastSmoothed + 1 - FirstOfTail < 4 * SegmentCount);
 // Steps go four entries at a time, and a segment is longer than the two scan lines that
 // its neighbours' reads and writes reach into.
 static_assert(SegmentEntries % 4 == 0 && FieldWidth % 4 == 0);
@@ -160,7 +166,7 @@ inline void Transpose(Bytes& row0, Bytes& row1, Bytes& row2, Bytes& row3)
 // The first entry of segment s.
 constexpr std::uint32_t SegmentStart(std::uint32_t segment)
 {
-    return 1 + segment * SegmentEntries;
+    return FirstSegmented + segment * SegmentEntries;
 }
 
 // Steps `first` up to `end` of every segment: step i of segment s is entry SegmentStart(s) + i,
@@ -216,6 +222,24 @@ unsigned CarryAcross(std::uint32_t first, std::uint32_t end, unsigned colour, un
     return carry;
 }
 
+// Entries first to end - 1 smoothed one by one, in place; `carries` holds the carry into
+// `first` of each colour byte and receives the carry out of end - 1.
+void SmoothOneByOne(std::uint32_t first, std::uint32_t end, unsigned carries[3])
+{
+    unsigned char* const bytes = reinterpret_cast<unsigned char*>(PixelField);
+    for (std::uint32_t k = first; k < end; ++k) {
+        for (unsigned colour = 0; colour < 3; ++colour) {
+            const unsigned own = bytes[4 * k + colour];
+            const unsigned right = bytes[4 * (k + 1) + colour];
+            const unsigned above = bytes[4 * (k + FieldWidth) + colour];
+            const unsigned result =
+                ((own + 3) >> 2) + ((right + 2) >> 3) + (above >> 1) + carries[colour];
+            bytes[4 * k + colour] = static_cast<unsigned char>(result);
+            carries[colour] = (result + 2) >> 3;
+        }
+    }
+}
+
 // The carry into segment `segment` in one colour byte where the two runs of the vector window
 // did not meet: windows four times as long in turn, and at worst the whole segment before,
 // from its known carry in.
@@ -233,11 +257,12 @@ unsigned WidenedCarry(std::uint32_t segment, unsigned colour, unsigned carryInto
 }
 
 // The carry into every segment, as the vectors of RunSteps hold it, computed before the
-// pass writes anything.
-void FindCarries(Bytes carries[VectorCount])
+// pass writes any segment's entry. `intoFirst` is the carry into the first segment, per
+// colour byte.
+void FindCarries(const unsigned intoFirst[3], Bytes carries[VectorCount])
 {
-    // The vector window of every segment but the first, which takes entry 0's value
-    // instead: its lanes run the second segment's window and are then replaced.
+    // The vector window of every segment but the first, which takes `intoFirst` instead: its
+    // lanes run the second segment's window and are then replaced.
     Bytes low[VectorCount];
     Bytes high[VectorCount];
     Bytes unused = Splat(0);
@@ -264,9 +289,8 @@ void FindCarries(Bytes carries[VectorCount])
     unsigned char highBytes[SegmentCount][4];
     std::memcpy(lowBytes, low, sizeof lowBytes);
     std::memcpy(highBytes, high, sizeof highBytes);
-    const unsigned char* const entryZero = reinterpret_cast<const unsigned char*>(PixelField);
     for (unsigned colour = 0; colour < 3; ++colour) {
-        lowBytes[0][colour] = static_cast<unsigned char>((entryZero[colour] + 2) >> 3);
+        lowBytes[0][colour] = static_cast<unsigned char>(intoFirst[colour]);
         for (std::uint32_t segment = 1; segment < SegmentCount; ++segment) {
             if (lowBytes[segment][colour] != highBytes[segment][colour]) {
                 lowBytes[segment][colour] = static_cast<unsigned char>(
@@ -298,10 +322,17 @@ bool FirstLinesFourthBytesZero()
 // may take the short form; the first line is looked at on its own.
 void DiffuseField()
 {
+    // The head, from entry 0's value as the carry in; nothing before the tail reads it.
+    const unsigned char* const entryZero = reinterpret_cast<const unsigned char*>(PixelField);
+    unsigned headCarries[3];
+    for (unsigned colour = 0; colour < 3; ++colour) {
+        headCarries[colour] = (entryZero[colour] + 2u) >> 3;
+    }
+    SmoothOneByOne(1, FirstSegmented, headCarries);
     Bytes carries[VectorCount];
-    FindCarries(carries);
+    FindCarries(headCarries, carries);
     // Each segment's first scan line, new, until every segment has read the old one.
-    std::uint32_t firstLines[SegmentCount][FieldWidth];
+    alignas(16) std::uint32_t firstLines[SegmentCount][FieldWidth];
     bool fourthBytesZero = FirstLinesFourthBytesZero();
     for (std::uint32_t first = 0; first < SegmentEntries; first += FieldWidth) {
         const std::uint32_t end =
@@ -327,6 +358,11 @@ void DiffuseField()
         std::memcpy(PixelField + SegmentStart(segment), firstLines[segment],
                     sizeof firstLines[segment]);
     }
+    // The tail, from the last segment's carry out.
+    unsigned char lastCarries[4 * 4];
+    std::memcpy(lastCarries, &carries[VectorCount - 1], sizeof lastCarries);
+    unsigned tailCarries[3] = {lastCarries[12], lastCarries[13], lastCarries[14]};
+    SmoothOneByOne(FirstOfTail, LastSmoothed + 1, tailCarries);
 }
 
 #endif
