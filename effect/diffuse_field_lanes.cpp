@@ -26,6 +26,8 @@
 // first scan line of the next segment as "above" (and its first entry as "right"), which that
 // segment writes in its own first steps. So the first FieldWidth steps keep their results in
 // a scratch block, and they go to the field once every segment has read the old values.
+// The segments start at entry 4 (FirstSegmented) so that their vectors are aligned; the head
+// before them and the tail after them are smoothed one entry at a time.
 //
 // The terms and the carry step use byte operations only: rounded averages, (a + b + 1) >> 1,
 // which both add and halve without leaving the byte, masks, and in the carry step a shift
@@ -358,7 +360,7 @@ void DiffuseField()
         std::memcpy(PixelField + SegmentStart(segment), firstLines[segment],
                     sizeof firstLines[segment]);
     }
-    // The tail, from the last segment's carry out.
+    // The tail, from the last segment's carry out: the last four bytes of the last vector.
     unsigned char lastCarries[4 * 4];
     std::memcpy(lastCarries, &carries[VectorCount - 1], sizeof lastCarries);
     unsigned tailCarries[3] = {lastCarries[12], lastCarries[13], lastCarries[14]};
