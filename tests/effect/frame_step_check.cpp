@@ -87,6 +87,10 @@ int main()
         }
         Run("carry runs that never meet", 100);
     }
+    for (std::uint32_t stride : {97u, 300u, 1000u}) {
+        hard_fields::FillLateMeetingCarries(Literal.field, 5, stride);
+        Run("carry runs that meet late", 20);
+    }
     // All fourth bytes 0 but one, here and there.
     FillRandom(77);
     std::mt19937 random(31);

@@ -69,6 +69,17 @@ TEST(FrameStepEquivalence, CarryRunsThatNeverMeet)
     }
 }
 
+// Runs that meet again only some way after a break: windows of every width in between.
+TEST(FrameStepEquivalence, CarryRunsThatMeetLate)
+{
+    std::vector<std::uint32_t> field(FieldWords);
+    for (std::uint32_t stride : {97u, 300u, 1000u}) {
+        hard_fields::FillLateMeetingCarries(field.data(), 5, stride);
+        SCOPED_TRACE(stride);
+        ExpectSameFromField(field.data());
+    }
+}
+
 // Seed runs that reach the guard entry (offsets 0 to 3) and the last columns, in every colour,
 // each followed by a pass: the guard is the above neighbour of the last smoothed entry.
 TEST(FrameStepEquivalence, SeedRunsAtTheGuardEntry)

@@ -77,6 +77,17 @@ inline void FillNonMeetingCarries(std::uint32_t* field, std::uint32_t seed)
     }
 }
 
+// A field as FillNonMeetingCarries fills it with a random word every `stride` entries: after
+// each, the runs from 0 and 32 meet again, within some tens to some hundreds of entries.
+inline void FillLateMeetingCarries(std::uint32_t* field, std::uint32_t seed, std::uint32_t stride)
+{
+    FillNonMeetingCarries(field, seed);
+    std::mt19937 random(seed + stride);
+    for (std::uint32_t k = stride; k < Words; k += stride) {
+        field[k] = static_cast<std::uint32_t>(random());
+    }
+}
+
 // Whether, in colour byte `colour` of `field`, carry runs from 0 and from 32 started at entry 1
 // stay apart up to the last smoothed entry: what FillNonMeetingCarries promises.
 inline bool CarryRunsNeverMeet(const std::uint32_t* field, unsigned colour)
