@@ -11,6 +11,22 @@ namespace {
 using namespace layer_test;
 using winlayer::input::ClientAreaSeen;
 
+// Whether `expected` occurs in `log` in this order; the other messages a change brings (the
+// size limits asked, the frame computed, painting) are not this test's concern.
+::testing::AssertionResult ContainsInOrder(const std::vector<Logged>& log, const std::vector<UINT>& expected)
+{
+    std::size_t next = 0;
+    for (const Logged& entry : log) {
+        if (next < expected.size() && entry.message == expected[next]) {
+            ++next;
+        }
+    }
+    if (next == expected.size()) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "message " << expected[next] << " (position " << next << ") missing";
+}
+
 // The recorded window has no menu: its client area lies 4 pixels inside the frame at the
 // sides and bottom, 4 + 18 below its top.
 constexpr int kSide = 4;

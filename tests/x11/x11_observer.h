@@ -85,6 +85,9 @@ public:
     // focuses the window the user works in); Alt held down around it when `withAlt`.
     void TypeKey(Window window, unsigned long keysym, bool withAlt = false);
     void ClickAt(Window window, int x, int y);  // button 1, through XTest
+    void MovePointerTo(Window window, int x, int y);
+    void PressAt(Window window, int x, int y);  // button 1 down, through XTest
+    void ReleaseButton();
     void ResizeTo(Window window, int width, int height);
     // The user moves the window so that its outer frame's top-left corner is at (x, y): through
     // the window manager (_NET_MOVERESIZE_WINDOW) when one runs, else the window itself.

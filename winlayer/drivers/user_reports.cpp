@@ -13,7 +13,9 @@ void AddClientAreaReport(std::vector<UserReport>& reports, HWND window, const in
         joined.maximized = seen.maximized ? seen.maximized : joined.maximized;
         return;
     }
-    reports.push_back(UserReport{UserReport::Kind::ClientArea, window, 0, 0, false, seen});
+    UserReport report{UserReport::Kind::ClientArea, window};
+    report.area = seen;
+    reports.push_back(report);
 }
 
 void SendToCore(const std::vector<UserReport>& reports)
@@ -25,7 +27,7 @@ void SendToCore(const std::vector<UserReport>& reports)
         case Kind::Minimize: input::MinimizeClicked(report.window); break;
         case Kind::Restore: input::RestoreClicked(report.window); break;
         case Kind::Close: input::CloseClicked(report.window); break;
-        case Kind::MenuItem: input::MenuItemChosen(report.window, static_cast<UINT>(report.first)); break;
+        case Kind::MenuPointer: input::MenuPointer(report.window, report.action, report.spot); break;
         case Kind::Key: input::KeyPressed(report.window, static_cast<UINT>(report.first), report.withAlt); break;
         }
     }

@@ -11,11 +11,13 @@
 namespace winlayer {
 
 struct UserReport {
-    enum class Kind { ClientArea, Minimize, Restore, Close, MenuItem, Key } kind;
+    enum class Kind { ClientArea, Minimize, Restore, Close, Key, MenuPointer } kind;
     HWND window;
-    int first = 0;   // command or virtual key
+    int first = 0;   // virtual key
     int second = 0;  // no report needs a second number at present
     bool withAlt = false;
+    input::PointerAction action = input::PointerAction::Motion;  // MenuPointer
+    input::MenuSpot spot{};
     input::ClientAreaSeen area{};  // ClientArea: where the client area is now, its size
 };
 

@@ -42,6 +42,9 @@ void X11Driver::State::ApplyRequests()
             DrawBar(handle, window);
             RefreshPopup(handle, window);
         }
+        if (toApply.menu) {
+            ApplyMenuTracking(handle, window);
+        }
     }
 }
 
@@ -52,8 +55,8 @@ void X11Driver::State::CreateXWindow(XWindow& window)
     attributes.background_pixel = 0;
     attributes.bit_gravity = NorthWestGravity;
     // PropertyChangeMask: the window manager's frame extents and maximising.
-    attributes.event_mask = ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask |
-                            PropertyChangeMask;
+    attributes.event_mask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
+                            PointerMotionMask | StructureNotifyMask | PropertyChangeMask;
     window.xid = XCreateWindow(d, root, 0, 0, 1, 1, 0, DefaultDepth(d, screen), InputOutput, visual,
                                CWBackPixel | CWBitGravity | CWEventMask, &attributes);
     Atom protocols[] = {atoms.wmDeleteWindow};
