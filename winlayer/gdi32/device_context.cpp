@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "drivers/driver.h"
 #include "gdi32/stretch_dib.h"
 #include "user32/desktop.h"
+#include "user32/driver.h"
 
 namespace winlayer {
 namespace {

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "drivers/driver.h"
 #include "kernel32/threads.h"
+#include "user32/driver.h"
 
 namespace winlayer {
 namespace {

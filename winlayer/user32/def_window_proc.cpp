@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "drivers/driver.h"
 #include "gdi32/device_context.h"
+#include "user32/driver.h"
 #include "user32/metrics.h"
 #include "user32/windows_internal.h"
 

@@ -1,6 +1,6 @@
 #include "user32/desktop.h"
 
-#include "drivers/driver.h"
+#include "user32/driver.h"
 #include "user32/menus.h"
 
 namespace winlayer {

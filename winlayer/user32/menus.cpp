@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "drivers/driver.h"
 #include "kernel32/module_resources.h"
 #include "user32/desktop.h"
+#include "user32/driver.h"
 #include "user32/menu_template.h"
 
 namespace winlayer {

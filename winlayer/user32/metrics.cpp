@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "drivers/driver.h"
 #include "kernel32/layer_lock.h"
+#include "user32/driver.h"
 
 namespace winlayer {
 

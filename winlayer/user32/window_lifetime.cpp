@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "drivers/driver.h"
+#include "user32/driver.h"
 #include "user32/menus.h"
 #include "user32/metrics.h"
 #include "user32/windows_internal.h"

@@ -1,8 +1,8 @@
 // Showing, moving, sizing, minimising and activating windows.
 #include <algorithm>
 
-#include "drivers/driver.h"
 #include "gdi32/device_context.h"
+#include "user32/driver.h"
 #include "user32/metrics.h"
 #include "user32/windows_internal.h"
 

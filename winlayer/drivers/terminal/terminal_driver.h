@@ -15,7 +15,7 @@
 
 #include <memory>
 
-#include "drivers/driver.h"
+#include "user32/driver.h"
 
 namespace winlayer {
 

@@ -1,4 +1,4 @@
-#include "drivers/driver.h"
+#include "user32/driver.h"
 
 #include <memory>
 #include <utility>

@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "drivers/driver.h"
 #include "drivers/headless/headless_driver.h"
 #include "drivers/terminal/terminal_driver.h"
 #include "drivers/x11/x11_driver.h"
+#include "user32/driver.h"
 
 namespace {
 
