@@ -1,67 +1,19 @@
 // The Linux program's entry: picks a display driver, then runs WinMain as Win32 would.
 #include <windows.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <string_view>
+#include <string>
 
-#include "drivers/headless/headless_driver.h"
-#include "drivers/terminal/terminal_driver.h"
-#include "drivers/x11/x11_driver.h"
-#include "user32/driver.h"
-
-namespace {
-
-bool OnTerminal() { return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1; }
-
-// The driver WINLAYER_DRIVER names, or else the best one this machine can show: an X display,
-// then the terminal the program runs in. Null with the reason on stderr, in one line, when
-// there is none.
-std::unique_ptr<winlayer::Driver> ChooseDriver(const char* program)
-{
-    const char* requested = std::getenv("WINLAYER_DRIVER");
-    const std::string_view name = requested == nullptr ? "" : requested;
-    if (name == "headless") {
-        return std::make_unique<winlayer::HeadlessDriver>();
-    }
-    if (name.empty() || name == "x11") {
-        if (auto x11 = winlayer::X11Driver::Open()) {
-            return x11;
-        }
-    }
-    if (name.empty() || name == "terminal") {
-        if (auto terminal = winlayer::TerminalDriver::Open()) {
-            return terminal;
-        }
-    }
-    const char* display = std::getenv("DISPLAY");
-    const char* why = display == nullptr || *display == 0 ? "DISPLAY is not set" : "cannot open the X display";
-    const char* terminal = OnTerminal() ? "a terminal the driver cannot take" : "not a terminal";
-    if (name.empty()) {
-        std::fprintf(stderr,
-                     "%s: no display available: %s and standard input and output are %s "
-                     "(WINLAYER_DRIVER=headless runs it without showing anything)\n",
-                     program, why, terminal);
-    } else if (name == "x11") {
-        std::fprintf(stderr, "%s: WINLAYER_DRIVER=x11, but %s\n", program, why);
-    } else if (name == "terminal") {
-        std::fprintf(stderr, "%s: WINLAYER_DRIVER=terminal, but standard input and output are %s\n", program,
-                     terminal);
-    } else {
-        std::fprintf(stderr, "%s: unknown display driver '%s' in WINLAYER_DRIVER (headless, x11 or terminal)\n",
-                     program, requested);
-    }
-    return nullptr;
-}
-
-}  // namespace
+#include "entry/driver_list.h"
 
 int main(int, char** argv)
 {
-    auto driver = ChooseDriver(argv[0]);
+    const char* requested = std::getenv("WINLAYER_DRIVER");
+    std::string message;
+    auto driver = winlayer::ChooseDriver(winlayer::DriverList(), requested == nullptr ? "" : requested, message);
     if (!driver) {
+        std::fprintf(stderr, "%s: %s\n", argv[0], message.c_str());
         return 1;
     }
     winlayer::InstallDriver(std::move(driver));
