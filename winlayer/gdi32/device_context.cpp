@@ -3,8 +3,7 @@
 #include <vector>
 
 #include "gdi32/stretch_dib.h"
-#include "user32/desktop.h"
-#include "user32/driver.h"
+#include "kernel32/threads.h"
 
 namespace winlayer {
 namespace {
@@ -13,7 +12,9 @@ namespace {
 // grown to the number held at once. A handle names its slot and the slot's generation, so a
 // released handle stays invalid when the slot is reused.
 struct Slot {
-    HWND window = nullptr;
+    HWND owner = nullptr;
+    Surface* surface = nullptr;  // null once detached
+    const POINT* origin = nullptr;
     std::uint32_t generation = 0;
     bool held = false;
 };
@@ -49,7 +50,7 @@ Slot* SlotOf(HDC dc)
 
 }  // namespace
 
-HDC NewDeviceContext(const LayerLock&, HWND window)
+HDC NewDeviceContext(const LayerLock&, HWND owner, Surface& surface, const POINT& origin)
 {
     auto& slots = Slots();
     std::size_t index = 0;
@@ -63,61 +64,37 @@ HDC NewDeviceContext(const LayerLock&, HWND window)
         slots.emplace_back();
     }
     Slot& slot = slots[index];
-    slot.window = window;
+    slot.owner = owner;
+    slot.surface = &surface;
+    slot.origin = &origin;
     slot.held = true;
     ++slot.generation;
     return reinterpret_cast<HDC>(kHandleTag | ((slot.generation & kGenerationMask) << kIndexBits) | index);
 }
 
-HWND WindowOfDeviceContext(const LayerLock&, HDC dc)
-{
-    const Slot* slot = SlotOf(dc);
-    return slot == nullptr ? nullptr : slot->window;
-}
-
-bool ReleaseDeviceContext(const LayerLock&, HWND window, HDC dc)
+bool ReleaseDeviceContext(const LayerLock&, HWND owner, HDC dc)
 {
     Slot* slot = SlotOf(dc);
-    if (slot == nullptr || slot->window != window) {
+    if (slot == nullptr || slot->owner != owner) {
         return false;
     }
-    slot->held = false;
-    slot->window = nullptr;
+    *slot = Slot{nullptr, nullptr, nullptr, slot->generation, false};
     return true;
 }
 
-void SurfaceDamaged(const LayerLock&, const Window& window)
+void DetachDeviceContexts(const LayerLock&, const Surface& surface)
 {
-    CurrentDriver().SurfaceChanged(window.handle, window.surface, window.surfaceOrigin);
+    for (Slot& slot : Slots()) {
+        if (slot.surface == &surface) {
+            slot.surface = nullptr;
+            slot.origin = nullptr;
+        }
+    }
 }
 
 }  // namespace winlayer
 
 using namespace winlayer;
-
-HDC WINAPI GetDC(HWND window)
-{
-    // There is no screen to draw on outside windows: GetDC(NULL) gives nothing.
-    auto lock = LockLayer();
-    StopPointLocked(lock);
-    if (FindWindowRecord(lock, window) == nullptr) {
-        return nullptr;
-    }
-    return NewDeviceContext(lock, window);
-}
-
-int WINAPI ReleaseDC(HWND window, HDC dc)
-{
-    auto lock = LockLayer();
-    StopPointLocked(lock);
-    if (!ReleaseDeviceContext(lock, window, dc)) {
-        return 0;
-    }
-    if (const Window* record = FindWindowRecord(lock, window)) {
-        SurfaceDamaged(lock, *record);
-    }
-    return 1;
-}
 
 int WINAPI StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc,
                          int srcWidth, int srcHeight, const void* bits, const BITMAPINFO* info, UINT usage,
@@ -125,11 +102,11 @@ int WINAPI StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHe
 {
     auto lock = LockLayer();
     StopPointLocked(lock);
-    Window* window = FindWindowRecord(lock, WindowOfDeviceContext(lock, dc));
-    if (window == nullptr) {
+    const Slot* slot = SlotOf(dc);
+    if (slot == nullptr || slot->surface == nullptr) {
         return 0;
     }
-    // The surface holds only the visible part of the client area.
-    return StretchDibToSurface(window->surface, xDest - window->surfaceOrigin.x, yDest - window->surfaceOrigin.y,
+    // The surface may hold only part of what the context covers, from its origin on.
+    return StretchDibToSurface(*slot->surface, xDest - slot->origin->x, yDest - slot->origin->y,
                                destWidth, destHeight, xSrc, ySrc, srcWidth, srcHeight, bits, info, usage, rop);
 }

@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "gdi32/device_context.h"
 #include "user32/driver.h"
 #include "user32/metrics.h"
+#include "user32/window_dc.h"
 #include "user32/windows_internal.h"
 
 namespace winlayer {

@@ -1,5 +1,6 @@
 #include "user32/desktop.h"
 
+#include "gdi32/device_context.h"
 #include "user32/driver.h"
 #include "user32/menus.h"
 
@@ -42,6 +43,7 @@ void RemoveWindowLocked(const LayerLock& lock, HWND handle)
     if (desktop.focusWindow == handle) {
         desktop.focusWindow = nullptr;
     }
+    DetachDeviceContexts(lock, window->surface);
     CurrentDriver().WindowDestroyed(handle);
     desktop.windows.erase(handle);
 }

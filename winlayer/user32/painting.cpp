@@ -1,6 +1,6 @@
 // The update region: invalidation, WM_PAINT, BeginPaint and EndPaint. The layer keeps the
 // whole client area as the update region; no call of the program needs a smaller one.
-#include "gdi32/device_context.h"
+#include "user32/window_dc.h"
 #include "user32/windows_internal.h"
 
 using namespace winlayer;
@@ -50,7 +50,7 @@ HDC WINAPI BeginPaint(HWND handle, PAINTSTRUCT* paint)
         erase = window->needsErase;
         window->needsErase = false;
         window->needsPaint = false;
-        paint->hdc = NewDeviceContext(lock, handle);
+        paint->hdc = NewWindowDeviceContext(lock, *window);
         paint->rcPaint =
             RECT{0, 0, window->client.right - window->client.left, window->client.bottom - window->client.top};
     }

@@ -1,9 +1,9 @@
 // Showing, moving, sizing, minimising and activating windows.
 #include <algorithm>
 
-#include "gdi32/device_context.h"
 #include "user32/driver.h"
 #include "user32/metrics.h"
+#include "user32/window_dc.h"
 #include "user32/windows_internal.h"
 
 namespace winlayer {
