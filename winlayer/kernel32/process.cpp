@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "kernel32/threads.h"
-#include "user32/driver.h"
 
 namespace winlayer {
 namespace {
@@ -51,7 +50,7 @@ void WINAPI ExitProcess(UINT exitCode)
         auto lock = LockLayer();
         recordOnly = Record().recordInsteadOfExiting;
         if (!recordOnly) {
-            CurrentDriver().ProcessEnding();
+            RunProcessEndHooks(lock);
         }
     }
     if (!recordOnly) {

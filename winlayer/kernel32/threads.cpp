@@ -1,19 +1,20 @@
 #include "kernel32/threads.h"
 
+#include <algorithm>
 #include <map>
 #include <thread>
 #include <vector>
 
 namespace winlayer {
-
-// Defined with the message queues: what a thread's queue gives back when the thread ends.
-void ReleaseQueueOfEndedThread(const LayerLock& lock, ThreadRecord& thread);
-
 namespace {
 
 struct ThreadTable {
     std::map<HANDLE, std::shared_ptr<ThreadRecord>> byHandle;  // open handles
-    std::vector<std::shared_ptr<ThreadRecord>> all;  // every thread the layer has seen, started or adopted
+    // Every thread the layer has seen, started or adopted, until it has finished and its handle
+    // is closed.
+    std::vector<std::shared_ptr<ThreadRecord>> all;
+    std::vector<ThreadEndHook> threadEndHooks;
+    std::vector<ProcessEndHook> processEndHooks;
     std::uintptr_t nextHandle = 0x1000;
     DWORD nextId = 0x100;
 };
@@ -26,6 +27,15 @@ ThreadTable& Table()
 }
 
 thread_local std::shared_ptr<ThreadRecord> tCurrent;
+
+void ForgetIfDone(const LayerLock&, const ThreadRecord& record)
+{
+    if (record.finished && !record.handleOpen) {
+        auto& all = Table().all;
+        all.erase(std::remove_if(all.begin(), all.end(), [&record](const auto& each) { return each.get() == &record; }),
+                  all.end());
+    }
+}
 
 std::shared_ptr<ThreadRecord> NewRecord(const LayerLock&)
 {
@@ -53,8 +63,11 @@ void RunThread(std::shared_ptr<ThreadRecord> record, std::function<DWORD()> rout
     auto lock = LockLayer();
     record->exitCode = terminated ? record->terminateCode : exitCode;
     record->finished = true;
-    ReleaseQueueOfEndedThread(lock, *record);
+    for (ThreadEndHook hook : Table().threadEndHooks) {
+        hook(lock, *record);
+    }
     WakeAllThreads(lock);
+    ForgetIfDone(lock, *record);
 }
 
 }  // namespace
@@ -140,6 +153,19 @@ bool WaitAsObserver(LayerLock& lock, std::chrono::milliseconds timeout, const st
 {
     return ObserverCondition().wait_for(lock, timeout, ready);
 }
+
+void AddThreadEndHook(const LayerLock&, ThreadEndHook hook) { Table().threadEndHooks.push_back(hook); }
+
+void AddProcessEndHook(const LayerLock&, ProcessEndHook hook) { Table().processEndHooks.push_back(hook); }
+
+void RunProcessEndHooks(const LayerLock& lock)
+{
+    for (ProcessEndHook hook : Table().processEndHooks) {
+        hook(lock);
+    }
+}
+
+std::size_t ThreadRecordCount(const LayerLock&) { return Table().all.size(); }
 
 HANDLE StartThread(std::function<DWORD()> routine)
 {
@@ -264,7 +290,16 @@ DWORD WINAPI WaitForSingleObject(HANDLE object, DWORD milliseconds)
 BOOL WINAPI CloseHandle(HANDLE object)
 {
     auto lock = LockLayer();
-    return Table().byHandle.erase(object) == 1 ? TRUE : FALSE;
+    auto& byHandle = Table().byHandle;
+    auto found = byHandle.find(object);
+    if (found == byHandle.end()) {
+        return FALSE;
+    }
+    std::shared_ptr<ThreadRecord> record = std::move(found->second);
+    byHandle.erase(found);
+    record->handleOpen = false;
+    ForgetIfDone(lock, *record);
+    return TRUE;
 }
 
 DWORD WINAPI GetCurrentThreadId()

@@ -37,7 +37,7 @@ LRESULT CALLBACK HoldingProcedure(HWND window, UINT message, WPARAM wParam, LPAR
             hold.holding = true;
             NotifyObservers(lock);
             // A sender queues its message here and wakes this thread.
-            ThreadRecord& self = CurrentThread(lock);
+            ThreadQueue& self = CurrentQueue(lock);
             hold.senderWaited = WaitInterruptiblyFor(lock, hold.patience, [&self] { return !self.sent.empty(); });
             hold.released = true;
             NotifyObservers(lock);

@@ -3,7 +3,7 @@
 #include <memory>
 #include <utility>
 
-#include "kernel32/layer_lock.h"
+#include "kernel32/threads.h"
 
 namespace winlayer {
 namespace {
@@ -25,6 +25,11 @@ void InstallDriver(std::unique_ptr<Driver> driver)
     std::unique_ptr<Driver> previous;
     {
         auto lock = LockLayer();
+        // The display gives back what it borrowed (a terminal's modes) when ExitProcess ends
+        // the process; kernel32 knows no driver, so user32 hooks the process end for it.
+        static const bool hooked =
+            (AddProcessEndHook(lock, [](const LayerLock&) { Installed()->ProcessEnding(); }), true);
+        (void)hooked;
         previous = std::exchange(Installed(), std::move(driver));
     }
     // The old driver goes without the lock held: its thread may be waiting for the lock to

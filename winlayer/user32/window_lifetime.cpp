@@ -89,7 +89,7 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
         auto window = std::make_unique<Window>();
         handle = reinterpret_cast<HWND>(NewHandleValue(lock));
         window->handle = handle;
-        window->owner = CurrentThreadShared(lock);
+        window->owner = CurrentQueueShared(lock);
         window->windowClass = found->second;
         window->procedure = found->second->procedure;
         window->style = style;
@@ -175,7 +175,7 @@ BOOL WINAPI DestroyWindow(HWND handle)
         StopPointLocked(lock);
         Window* window = FindWindowRecord(lock, handle);
         // Only the owner thread may destroy a window.
-        if (window == nullptr || window->owner.get() != &CurrentThread(lock)) {
+        if (window == nullptr || window->owner.get() != &CurrentQueue(lock)) {
             return FALSE;
         }
         if (window->destroying) {
@@ -282,5 +282,5 @@ DWORD WINAPI GetWindowThreadProcessId(HWND window, LPDWORD processId)
     if (processId != nullptr) {
         *processId = static_cast<DWORD>(getpid());
     }
-    return record->owner->id;
+    return record->owner->thread->id;
 }

@@ -94,7 +94,7 @@ void InvalidateLocked(const LayerLock&, Window& window, bool erase)
     window.needsPaint = true;
     window.needsErase = window.needsErase || erase;
     window.owner->idleInGetMessage = false;
-    window.owner->wake.notify_all();
+    window.owner->thread->wake.notify_all();
 }
 
 void FitSurfaceLocked(const LayerLock& lock, Window& window)
