@@ -4,13 +4,19 @@
 // through the calls of user32/input.h. The core calls these operations with the layer lock held,
 // so a driver must not call back into the core from them. Every operation has a do-nothing
 // default, so a driver implements only what its display can show.
+//
+// A driver includes this header and user32/input.h and nothing else of the core: what the
+// operations speak of comes with this header (surfaces, menus, the system metrics the frame and
+// menu bar are drawn by, and the code page titles and menu texts are written in).
 #pragma once
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
 #include "gdi32/surface.h"
+#include "kernel32/code_page.h"
 #include "user32/menu.h"
 #include "user32/metrics.h"
 

@@ -12,7 +12,7 @@
 #include "drivers/terminal/terminal_session.h"
 #include "drivers/terminal/terminal_state.h"
 #include "drivers/terminal/text_menu.h"
-#include "user32/metrics.h"
+#include "user32/driver.h"
 
 namespace winlayer {
 namespace {

@@ -26,7 +26,7 @@
 #include "drivers/terminal/text_menu.h"
 #include "drivers/user_reports.h"
 #include "drivers/wake_event.h"
-#include "gdi32/surface.h"
+#include "user32/driver.h"
 
 namespace winlayer {
 

@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "drivers/x11/shared_image.h"
-#include "gdi32/surface.h"
+#include "user32/driver.h"
 
 namespace winlayer {
 

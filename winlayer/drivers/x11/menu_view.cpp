@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "user32/metrics.h"
+#include "user32/driver.h"
 
 namespace winlayer {
 namespace {

@@ -9,7 +9,7 @@
 #include <atomic>
 #include <memory>
 
-#include "gdi32/surface.h"
+#include "user32/driver.h"
 
 namespace winlayer {
 

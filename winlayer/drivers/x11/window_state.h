@@ -14,8 +14,7 @@
 
 #include "drivers/x11/frame_presenter.h"
 #include "drivers/x11/menu_view.h"
-#include "gdi32/surface.h"
-#include "user32/metrics.h"
+#include "user32/driver.h"
 
 namespace winlayer {
 
