@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "message_log.h"
+#include "user32/input.h"
 
 namespace {
 
@@ -272,6 +273,42 @@ TEST_F(WindowMessages, QuitComesAfterThePostedMessages)
     EXPECT_FALSE(GetMessageA(&message, nullptr, 0, 0));
     EXPECT_EQ(message.message, UINT{WM_QUIT});
     EXPECT_EQ(message.wParam, WPARAM{7});
+}
+
+TEST_F(WindowMessages, PeekingWithoutRemovingRunsNoUserActionAndFiltersHold)
+{
+    HWND window = CreateRecordedWindow();
+    ShowWindow(window, SW_SHOWNORMAL);
+    UpdateWindow(window);
+    Log().Take();
+    winlayer::input::FrameDragged(window, 300, 250);
+    winlayer::input::KeyPressed(window, VK_ESCAPE, false);
+
+    // A look that removes nothing leaves the user's actions queued and the window as it was.
+    MSG message;
+    EXPECT_FALSE(PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE));
+    EXPECT_TRUE(Log().Take().empty());
+    RECT frame{};
+    GetWindowRect(window, &frame);
+    EXPECT_NE(frame.right - frame.left, 300);
+
+    // A filtered look gives nothing outside its filter, and what the actions produced waits.
+    EXPECT_FALSE(PeekMessageA(&message, nullptr, WM_USER, WM_USER, PM_REMOVE));
+    GetWindowRect(window, &frame);
+    EXPECT_EQ(frame.right - frame.left, 300);
+    EXPECT_FALSE(PeekMessageA(&message, nullptr, WM_USER, WM_USER, PM_REMOVE));
+    InvalidateRect(window, nullptr, TRUE);
+    EXPECT_FALSE(PeekMessageA(&message, nullptr, WM_USER, WM_USER, PM_NOREMOVE));
+
+    // A look without a filter then gets them in order, the paint last.
+    ASSERT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE));
+    EXPECT_EQ(message.message, UINT{WM_KEYDOWN});
+    ASSERT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(message.message, UINT{WM_KEYDOWN});
+    ASSERT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(message.message, UINT{WM_KEYUP});
+    ASSERT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(message.message, UINT{WM_PAINT});
 }
 
 TEST_F(WindowMessages, TranslateMessagePostsTheCharacterOfAKey)

@@ -59,7 +59,9 @@ HWND WindowNeedingPaint(const LayerLock& lock, const ThreadQueue& self, HWND fil
 enum class Removal { Remove, Keep };
 
 // One round of the retrieval order: sent messages (handled here, never returned), posted
-// messages, the quit message once nothing is posted, user input, then painting.
+// messages, the quit message once nothing is posted, user input (only when removing), then
+// painting. Only messages inside the filter are returned, but for WM_QUIT, which Win32 gives
+// whatever the filter.
 std::optional<MSG> NextMessage(LayerLock& lock, HWND window, UINT filterMin, UINT filterMax, Removal removal)
 {
     ThreadQueue& self = CurrentQueue(lock);
@@ -85,22 +87,28 @@ std::optional<MSG> NextMessage(LayerLock& lock, HWND window, UINT filterMin, UIN
             }
             return MakeMessage(nullptr, WM_QUIT, static_cast<WPARAM>(self.quitCode), 0);
         }
-        if (!self.input.empty()) {
+        // A user action happens when the thread takes it: running it sends messages and
+        // changes the window, so a look that removes nothing leaves it queued.
+        if (!self.input.empty() && removal == Removal::Remove) {
             auto action = std::move(self.input.front());
             self.input.pop_front();
             lock.unlock();
             std::optional<MSG> produced = action();
             lock.lock();
             if (produced) {
-                if (removal == Removal::Keep) {
-                    self.posted.push_front(*produced);
+                if (Matches(*produced, window, filterMin, filterMax)) {
+                    return produced;
                 }
-                return produced;
+                // Outside the filter: it waits, after what was posted before it, for a wider look.
+                self.posted.push_back(*produced);
             }
             continue;
         }
         if (HWND painted = WindowNeedingPaint(lock, self, window)) {
-            return MakeMessage(painted, WM_PAINT, 0, 0);
+            const MSG paint = MakeMessage(painted, WM_PAINT, 0, 0);
+            if (Matches(paint, window, filterMin, filterMax)) {
+                return paint;
+            }
         }
         return std::nullopt;
     }
