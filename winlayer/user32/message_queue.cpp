@@ -206,14 +206,16 @@ LRESULT WINAPI SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     if (record == nullptr || record->owner->thread->finished) {
         return 0;
     }
-    auto self = CurrentQueueShared(lock);
+    // A thread without a queue owns no window and nothing can be sent to it meanwhile.
+    const std::shared_ptr<ThreadQueue> self = CurrentQueueIfAny(lock);
+    const std::shared_ptr<ThreadRecord> thread = CurrentThreadShared(lock);
     if (record->owner == self) {
         const WNDPROC procedure = record->procedure;
         lock.unlock();
         return procedure(window, message, wParam, lParam);
     }
 
-    auto sent = std::make_shared<SentMessage>(SentMessage{window, message, wParam, lParam, 0, false, false, self->thread});
+    auto sent = std::make_shared<SentMessage>(SentMessage{window, message, wParam, lParam, 0, false, false, thread});
     std::shared_ptr<ThreadQueue> owner = record->owner;
     owner->sent.push_back(sent);
     owner->idleInGetMessage = false;
@@ -224,22 +226,22 @@ LRESULT WINAPI SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         if (sent->done) {
             return sent->result;
         }
-        if (self->thread->terminateRequested) {
+        if (thread->terminateRequested) {
             auto queued = std::find(owner->sent.begin(), owner->sent.end(), sent);
             if (queued != owner->sent.end()) {
                 owner->sent.erase(queued);
             } else {
                 // The owner is using the arguments, which may live on this thread's stack:
                 // unwind only once it is done with them.
-                self->thread->wake.wait(lock, [&sent] { return sent->done; });
+                thread->wake.wait(lock, [&sent] { return sent->done; });
             }
             throw ThreadTerminated{};
         }
-        if (!self->sent.empty()) {
+        if (self && !self->sent.empty()) {
             HandleOneSentMessage(lock, *self);
             continue;
         }
-        self->thread->wake.wait(lock);
+        thread->wake.wait(lock);
     }
 }
 

@@ -1,28 +1,17 @@
 #include "user32/thread_queue.h"
 
-#include <map>
-
 namespace winlayer {
 namespace {
 
-// The queues of threads that have one, until the thread ends. Guarded by the layer lock.
-std::map<const ThreadRecord*, std::shared_ptr<ThreadQueue>>& Queues()
-{
-    // Never destroyed: threads may still use it at exit.
-    static auto& queues = *new std::map<const ThreadRecord*, std::shared_ptr<ThreadQueue>>;
-    return queues;
-}
+// The calling thread's queue, once it has needed one. Its contents are guarded by the layer lock.
+thread_local std::shared_ptr<ThreadQueue> tQueue;
 
-void ThreadEnded(const LayerLock& lock, ThreadRecord& thread)
+// Runs on the thread that ends, so the queue it releases is its own.
+void ThreadEnded(const LayerLock& lock, ThreadRecord&)
 {
-    auto& queues = Queues();
-    auto found = queues.find(&thread);
-    if (found == queues.end()) {
-        return;
+    if (std::shared_ptr<ThreadQueue> queue = std::move(tQueue)) {
+        ReleaseQueueOfEndedThread(lock, *queue);
     }
-    std::shared_ptr<ThreadQueue> queue = std::move(found->second);
-    queues.erase(found);
-    ReleaseQueueOfEndedThread(lock, *queue);
 }
 
 }  // namespace
@@ -32,15 +21,15 @@ std::shared_ptr<ThreadQueue> CurrentQueueShared(const LayerLock& lock)
     // Added once, under the lock, before the first queue can outlive its thread.
     static const bool hooked = (AddThreadEndHook(lock, ThreadEnded), true);
     (void)hooked;
-    std::shared_ptr<ThreadRecord> thread = CurrentThreadShared(lock);
-    std::shared_ptr<ThreadQueue>& queue = Queues()[thread.get()];
-    if (!queue) {
-        queue = std::make_shared<ThreadQueue>();
-        queue->thread = std::move(thread);
+    if (!tQueue) {
+        tQueue = std::make_shared<ThreadQueue>();
+        tQueue->thread = CurrentThreadShared(lock);
     }
-    return queue;
+    return tQueue;
 }
 
 ThreadQueue& CurrentQueue(const LayerLock& lock) { return *CurrentQueueShared(lock); }
+
+std::shared_ptr<ThreadQueue> CurrentQueueIfAny(const LayerLock&) { return tQueue; }
 
 }  // namespace winlayer

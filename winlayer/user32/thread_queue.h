@@ -28,6 +28,9 @@ struct ThreadQueue {
 // The calling thread's queue, made on its first use.
 ThreadQueue& CurrentQueue(const LayerLock& lock);
 std::shared_ptr<ThreadQueue> CurrentQueueShared(const LayerLock& lock);
+// The same, or null for a thread that has never needed a queue (nothing can be sent or posted
+// to it, and it owns no window).
+std::shared_ptr<ThreadQueue> CurrentQueueIfAny(const LayerLock& lock);
 
 // What a thread's queue gives back when the thread ends (defined with the message queues).
 void ReleaseQueueOfEndedThread(const LayerLock& lock, ThreadQueue& queue);
