@@ -4,6 +4,7 @@
 
 #include "message_log.h"
 #include "user32/input.h"
+#include "user32/windows_internal.h"
 
 namespace {
 
@@ -211,6 +212,44 @@ TEST_F(WindowMessages, ClosingPathsOfTheDefaultProcedure)
         EXPECT_EQ(Find(log, WM_CLOSE) != nullptr, c.closes);
         DestroyWindow(window);
     }
+}
+
+// The close button and the system menu's Close take Win32's two roads to WM_CLOSE.
+TEST_F(WindowMessages, TheCloseButtonSendsSysCommandCloseFromTheNonClientClick)
+{
+    HWND window = CreateRecordedWindow(100, 50, 264, 226);
+    Log().Take();
+    winlayer::input::CloseClicked(window);
+    Pump();
+    EXPECT_FALSE(IsWindow(window));
+    const auto log = Log().Take();
+    const LPARAM point = MAKELPARAM(100 + 264 - 4 - 9, 50 + 4 + 9);  // the middle of the close button
+    const Logged* click = Find(log, winlayer::kNcLeftButtonDown);
+    ASSERT_NE(click, nullptr);
+    EXPECT_EQ(click->wParam, winlayer::kHitCloseButton);
+    EXPECT_EQ(click->lParam, point);
+    const Logged* command = Find(log, WM_SYSCOMMAND);
+    ASSERT_NE(command, nullptr);
+    EXPECT_EQ(command->wParam, WPARAM{SC_CLOSE});
+    EXPECT_EQ(command->lParam, point);
+    EXPECT_TRUE(ContainsInOrder(log, {winlayer::kNcLeftButtonDown, WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY}));
+    EXPECT_EQ(Find(log, winlayer::kEnterMenuLoop), nullptr);
+}
+
+TEST_F(WindowMessages, TheSystemMenusCloseRunsTheMenuLoopThenPostsSysCommandClose)
+{
+    HWND window = CreateRecordedWindow();
+    Log().Take();
+    winlayer::input::SystemMenuCloseChosen(window);
+    Pump();
+    EXPECT_FALSE(IsWindow(window));
+    const auto log = Log().Take();
+    EXPECT_TRUE(ContainsInOrder(log, {winlayer::kEnterMenuLoop, winlayer::kExitMenuLoop, WM_SYSCOMMAND, WM_CLOSE,
+                                      WM_DESTROY}));
+    const Logged* command = Find(log, WM_SYSCOMMAND);
+    ASSERT_NE(command, nullptr);
+    EXPECT_EQ(command->wParam, WPARAM{SC_CLOSE});
+    EXPECT_EQ(Find(log, winlayer::kNcLeftButtonDown), nullptr);
 }
 
 TEST_F(WindowMessages, SetTextSetsTheCaptionAndReturnsTrue)

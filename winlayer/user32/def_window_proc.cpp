@@ -193,6 +193,12 @@ LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM l
         return 0;
     case WM_SYSCOMMAND:
         return SystemCommand(window, wParam);
+    case kNcLeftButtonDown:
+        // Win32 tracks the button until it is released over it; a driver reports the whole click.
+        if (wParam == kHitCloseButton) {
+            SendMessageA(window, WM_SYSCOMMAND, SC_CLOSE, lParam);
+        }
+        return 0;
     case WM_SYSKEYDOWN:
         if (wParam == VK_F4 && (lParam & kAltDown) != 0 && !ClassForbidsClosing(window)) {
             PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
