@@ -40,7 +40,7 @@ struct LookChanges {
 
 // What the core wants shown.
 struct WindowRequests {
-    WindowLook look;      // its bar is also what MenuBarEntryRect answers from
+    WindowLook look;
     LookChanges changed;  // what the driver thread has yet to take
     // The newest frame. The driver thread swaps it out, so the storage of the one before is
     // reused while the size stays the same.
