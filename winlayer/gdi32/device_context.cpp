@@ -25,21 +25,21 @@ constexpr std::uintptr_t kIndexMask = (1u << kIndexBits) - 1;
 constexpr std::uintptr_t kGenerationMask = 0x3FFF;
 
 // Guarded by the layer lock.
-std::vector<Slot>& Slots()
+std::vector<Slot>& Slots(const LayerLock&)
 {
     // Never destroyed: threads may still use it at exit.
     static std::vector<Slot>& slots = *new std::vector<Slot>;
     return slots;
 }
 
-Slot* SlotOf(HDC dc)
+Slot* SlotOf(const LayerLock& lock, HDC dc)
 {
     const auto value = reinterpret_cast<std::uintptr_t>(dc);
     if ((value & ~(kIndexMask | (kGenerationMask << kIndexBits))) != kHandleTag) {
         return nullptr;
     }
     const std::size_t index = value & kIndexMask;
-    auto& slots = Slots();
+    auto& slots = Slots(lock);
     if (index >= slots.size()) {
         return nullptr;
     }
@@ -50,9 +50,9 @@ Slot* SlotOf(HDC dc)
 
 }  // namespace
 
-HDC NewDeviceContext(const LayerLock&, HWND owner, Surface& surface, const POINT& origin)
+HDC NewDeviceContext(const LayerLock& lock, HWND owner, Surface& surface, const POINT& origin)
 {
-    auto& slots = Slots();
+    auto& slots = Slots(lock);
     std::size_t index = 0;
     while (index < slots.size() && slots[index].held) {
         ++index;
@@ -72,9 +72,9 @@ HDC NewDeviceContext(const LayerLock&, HWND owner, Surface& surface, const POINT
     return reinterpret_cast<HDC>(kHandleTag | ((slot.generation & kGenerationMask) << kIndexBits) | index);
 }
 
-bool ReleaseDeviceContext(const LayerLock&, HWND owner, HDC dc)
+bool ReleaseDeviceContext(const LayerLock& lock, HWND owner, HDC dc)
 {
-    Slot* slot = SlotOf(dc);
+    Slot* slot = SlotOf(lock, dc);
     if (slot == nullptr || slot->owner != owner) {
         return false;
     }
@@ -82,9 +82,9 @@ bool ReleaseDeviceContext(const LayerLock&, HWND owner, HDC dc)
     return true;
 }
 
-void DetachDeviceContexts(const LayerLock&, const Surface& surface)
+void DetachDeviceContexts(const LayerLock& lock, const Surface& surface)
 {
-    for (Slot& slot : Slots()) {
+    for (Slot& slot : Slots(lock)) {
         if (slot.surface == &surface) {
             slot.surface = nullptr;
             slot.origin = nullptr;
@@ -101,8 +101,8 @@ int WINAPI StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHe
                          DWORD rop)
 {
     auto lock = LockLayer();
-    StopPointLocked(lock);
-    const Slot* slot = SlotOf(dc);
+    StopPoint(lock);
+    const Slot* slot = SlotOf(lock, dc);
     if (slot == nullptr || slot->surface == nullptr) {
         return 0;
     }

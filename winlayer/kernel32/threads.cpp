@@ -19,7 +19,7 @@ struct ThreadTable {
     DWORD nextId = 0x100;
 };
 
-ThreadTable& Table()
+ThreadTable& Table(const LayerLock&)
 {
     // Never destroyed: threads may still use it at exit.
     static ThreadTable& table = *new ThreadTable;
@@ -28,18 +28,18 @@ ThreadTable& Table()
 
 thread_local std::shared_ptr<ThreadRecord> tCurrent;
 
-void ForgetIfDone(const LayerLock&, const ThreadRecord& record)
+void ForgetIfDone(const LayerLock& lock, const ThreadRecord& record)
 {
     if (record.finished && !record.handleOpen) {
-        auto& all = Table().all;
+        auto& all = Table(lock).all;
         all.erase(std::remove_if(all.begin(), all.end(), [&record](const auto& each) { return each.get() == &record; }),
                   all.end());
     }
 }
 
-std::shared_ptr<ThreadRecord> NewRecord(const LayerLock&)
+std::shared_ptr<ThreadRecord> NewRecord(const LayerLock& lock)
 {
-    auto& table = Table();
+    auto& table = Table(lock);
     auto record = std::make_shared<ThreadRecord>();
     record->id = table.nextId;
     table.nextId += 4;
@@ -63,7 +63,7 @@ void RunThread(std::shared_ptr<ThreadRecord> record, std::function<DWORD()> rout
     auto lock = LockLayer();
     record->exitCode = terminated ? record->terminateCode : exitCode;
     record->finished = true;
-    for (ThreadEndHook hook : Table().threadEndHooks) {
+    for (ThreadEndHook hook : Table(lock).threadEndHooks) {
         hook(lock, *record);
     }
     WakeAllThreads(lock);
@@ -89,7 +89,7 @@ std::shared_ptr<ThreadRecord> CurrentThreadShared(const LayerLock& lock)
 
 ThreadRecord& CurrentThread(const LayerLock& lock) { return *CurrentThreadShared(lock); }
 
-void StopPointLocked(const LayerLock& lock)
+void StopPoint(const LayerLock& lock)
 {
     if (CurrentThread(lock).terminateRequested) {
         throw ThreadTerminated{};
@@ -99,14 +99,14 @@ void StopPointLocked(const LayerLock& lock)
 void StopPoint()
 {
     auto lock = LockLayer();
-    StopPointLocked(lock);
+    StopPoint(lock);
 }
 
 void WaitInterruptibly(LayerLock& lock, const std::function<bool()>& ready)
 {
     ThreadRecord& self = CurrentThread(lock);
     for (;;) {
-        StopPointLocked(lock);
+        StopPoint(lock);
         if (ready()) {
             return;
         }
@@ -119,12 +119,12 @@ bool WaitInterruptiblyFor(LayerLock& lock, std::chrono::milliseconds timeout, co
     ThreadRecord& self = CurrentThread(lock);
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
-        StopPointLocked(lock);
+        StopPoint(lock);
         if (ready()) {
             return true;
         }
         if (self.wake.wait_until(lock, deadline) == std::cv_status::timeout) {
-            StopPointLocked(lock);
+            StopPoint(lock);
             return ready();
         }
     }
@@ -132,7 +132,7 @@ bool WaitInterruptiblyFor(LayerLock& lock, std::chrono::milliseconds timeout, co
 
 void WakeAllThreads(const LayerLock& lock)
 {
-    for (auto& record : Table().all) {
+    for (auto& record : Table(lock).all) {
         record->wake.notify_all();
     }
     NotifyObservers(lock);
@@ -154,18 +154,18 @@ bool WaitAsObserver(LayerLock& lock, std::chrono::milliseconds timeout, const st
     return ObserverCondition().wait_for(lock, timeout, ready);
 }
 
-void AddThreadEndHook(const LayerLock&, ThreadEndHook hook) { Table().threadEndHooks.push_back(hook); }
+void AddThreadEndHook(const LayerLock& lock, ThreadEndHook hook) { Table(lock).threadEndHooks.push_back(hook); }
 
-void AddProcessEndHook(const LayerLock&, ProcessEndHook hook) { Table().processEndHooks.push_back(hook); }
+void AddProcessEndHook(const LayerLock& lock, ProcessEndHook hook) { Table(lock).processEndHooks.push_back(hook); }
 
 void RunProcessEndHooks(const LayerLock& lock)
 {
-    for (ProcessEndHook hook : Table().processEndHooks) {
+    for (ProcessEndHook hook : Table(lock).processEndHooks) {
         hook(lock);
     }
 }
 
-std::size_t ThreadRecordCount(const LayerLock&) { return Table().all.size(); }
+std::size_t ThreadRecordCount(const LayerLock& lock) { return Table(lock).all.size(); }
 
 HANDLE StartThread(std::function<DWORD()> routine)
 {
@@ -177,16 +177,16 @@ HANDLE StartThread(std::function<DWORD()> routine)
     return record->handle;
 }
 
-std::shared_ptr<ThreadRecord> FindThread(const LayerLock&, HANDLE handle)
+std::shared_ptr<ThreadRecord> FindThread(const LayerLock& lock, HANDLE handle)
 {
-    auto& byHandle = Table().byHandle;
+    auto& byHandle = Table(lock).byHandle;
     auto found = byHandle.find(handle);
     return found == byHandle.end() ? nullptr : found->second;
 }
 
-std::shared_ptr<ThreadRecord> FindThreadById(const LayerLock&, DWORD id)
+std::shared_ptr<ThreadRecord> FindThreadById(const LayerLock& lock, DWORD id)
 {
-    for (auto& record : Table().all) {
+    for (auto& record : Table(lock).all) {
         if (record->id == id) {
             return record;
         }
@@ -198,8 +198,8 @@ void TerminateOtherThreadsAndWait()
 {
     auto lock = LockLayer();
     ThreadRecord* self = &CurrentThread(lock);
-    auto others = [self](auto&& each) {
-        for (auto& record : Table().all) {
+    auto others = [self, &lock](auto&& each) {
+        for (auto& record : Table(lock).all) {
             if (record.get() != self && record->startedByLayer) {
                 each(*record);
             }
@@ -244,7 +244,7 @@ HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE
 BOOL WINAPI TerminateThread(HANDLE thread, DWORD exitCode)
 {
     auto lock = LockLayer();
-    StopPointLocked(lock);
+    StopPoint(lock);
     auto target = FindThread(lock, thread);
     if (!target) {
         return FALSE;
@@ -290,7 +290,7 @@ DWORD WINAPI WaitForSingleObject(HANDLE object, DWORD milliseconds)
 BOOL WINAPI CloseHandle(HANDLE object)
 {
     auto lock = LockLayer();
-    auto& byHandle = Table().byHandle;
+    auto& byHandle = Table(lock).byHandle;
     auto found = byHandle.find(object);
     if (found == byHandle.end()) {
         return FALSE;

@@ -54,7 +54,7 @@ ThreadRecord& CurrentThread(const LayerLock& lock);
 std::shared_ptr<ThreadRecord> CurrentThreadShared(const LayerLock& lock);
 
 // Unwinds the calling thread if it has been terminated. Call with the lock held.
-void StopPointLocked(const LayerLock& lock);
+void StopPoint(const LayerLock& lock);
 
 // A stop point for a layer call that takes no lock otherwise.
 void StopPoint();

@@ -20,7 +20,7 @@ LRESULT SetText(HWND handle, LPCSTR text)
         return FALSE;
     }
     window->text = text == nullptr ? "" : text;
-    CurrentDriver().TitleChanged(handle, window->text);
+    CurrentDriver(lock).TitleChanged(handle, window->text);
     return TRUE;
 }
 

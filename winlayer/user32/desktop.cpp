@@ -27,7 +27,7 @@ Window* FindWindowRecord(const LayerLock& lock, HWND handle)
     return found == windows.end() ? nullptr : found->second.get();
 }
 
-void RemoveWindowLocked(const LayerLock& lock, HWND handle)
+void RemoveWindow(const LayerLock& lock, HWND handle)
 {
     Desktop& desktop = TheDesktop(lock);
     Window* window = FindWindowRecord(lock, handle);
@@ -44,7 +44,7 @@ void RemoveWindowLocked(const LayerLock& lock, HWND handle)
         desktop.focusWindow = nullptr;
     }
     DetachDeviceContexts(lock, window->surface);
-    CurrentDriver().WindowDestroyed(handle);
+    CurrentDriver(lock).WindowDestroyed(handle);
     desktop.windows.erase(handle);
 }
 

@@ -73,6 +73,6 @@ Window* FindWindowRecord(const LayerLock& lock, HWND handle);
 
 
 // Forgets a window and its menu, and tells the driver it is gone. Sends nothing.
-void RemoveWindowLocked(const LayerLock& lock, HWND handle);
+void RemoveWindow(const LayerLock& lock, HWND handle);
 
 }  // namespace winlayer

@@ -8,8 +8,8 @@
 namespace winlayer {
 namespace {
 
-// Guarded by the layer lock; replaced only before the program starts.
-std::unique_ptr<Driver>& Installed()
+// Replaced only before the program starts.
+std::unique_ptr<Driver>& Installed(const LayerLock&)
 {
     // Never destroyed: threads may still use it at exit.
     static auto& driver = *new std::unique_ptr<Driver>(std::make_unique<Driver>());
@@ -18,7 +18,7 @@ std::unique_ptr<Driver>& Installed()
 
 }  // namespace
 
-Driver& CurrentDriver() { return *Installed(); }
+Driver& CurrentDriver(const LayerLock& lock) { return *Installed(lock); }
 
 void InstallDriver(std::unique_ptr<Driver> driver)
 {
@@ -28,9 +28,9 @@ void InstallDriver(std::unique_ptr<Driver> driver)
         // The display gives back what it borrowed (a terminal's modes) when ExitProcess ends
         // the process; kernel32 knows no driver, so user32 hooks the process end for it.
         static const bool hooked =
-            (AddProcessEndHook(lock, [](const LayerLock&) { Installed()->ProcessEnding(); }), true);
+            (AddProcessEndHook(lock, [](const LayerLock& held) { Installed(held)->ProcessEnding(); }), true);
         (void)hooked;
-        previous = std::exchange(Installed(), std::move(driver));
+        previous = std::exchange(Installed(lock), std::move(driver));
     }
     // The old driver goes without the lock held: its thread may be waiting for the lock to
     // report something.

@@ -17,6 +17,7 @@
 
 #include "gdi32/surface.h"
 #include "kernel32/code_page.h"
+#include "kernel32/layer_lock.h"
 #include "user32/menu.h"
 #include "user32/metrics.h"
 
@@ -47,8 +48,9 @@ public:
     virtual void ProcessEnding() {}
 };
 
-// The driver in use. Set once, before the program starts.
-Driver& CurrentDriver();
+// The driver in use. Set once, before the program starts; guarded by the layer lock, and called
+// with it held, so a driver's operations always run under it.
+Driver& CurrentDriver(const LayerLock& lock);
 void InstallDriver(std::unique_ptr<Driver> driver);
 
 }  // namespace winlayer

@@ -66,7 +66,7 @@ std::optional<MSG> NextMessage(LayerLock& lock, HWND window, UINT filterMin, UIN
 {
     ThreadQueue& self = CurrentQueue(lock);
     for (;;) {
-        StopPointLocked(lock);
+        StopPoint(lock);
         if (!self.sent.empty()) {
             HandleOneSentMessage(lock, self);
             continue;
@@ -165,7 +165,7 @@ void ReleaseQueueOfEndedThread(const LayerLock& lock, ThreadQueue& thread)
         }
     }
     for (HWND handle : owned) {
-        RemoveWindowLocked(lock, handle);
+        RemoveWindow(lock, handle);
     }
 }
 
@@ -176,7 +176,7 @@ using namespace winlayer;
 BOOL WINAPI PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     auto lock = LockLayer();
-    StopPointLocked(lock);
+    StopPoint(lock);
     if (window == nullptr) {
         PostToThread(lock, CurrentQueue(lock), MakeMessage(nullptr, message, wParam, lParam));
         return TRUE;
@@ -192,7 +192,7 @@ BOOL WINAPI PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam
 void WINAPI PostQuitMessage(int exitCode)
 {
     auto lock = LockLayer();
-    StopPointLocked(lock);
+    StopPoint(lock);
     ThreadQueue& self = CurrentQueue(lock);
     self.quitPending = true;
     self.quitCode = exitCode;
@@ -201,7 +201,7 @@ void WINAPI PostQuitMessage(int exitCode)
 LRESULT WINAPI SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     auto lock = LockLayer();
-    StopPointLocked(lock);
+    StopPoint(lock);
     Window* record = FindWindowRecord(lock, window);
     if (record == nullptr || record->owner->thread->finished) {
         return 0;
@@ -297,7 +297,7 @@ LRESULT WINAPI DispatchMessageA(const MSG* message)
         return 0;
     }
     auto lock = LockLayer();
-    StopPointLocked(lock);
+    StopPoint(lock);
     Window* record = FindWindowRecord(lock, message->hwnd);
     if (record == nullptr || record->owner.get() != &CurrentQueue(lock)) {
         return 0;

@@ -12,7 +12,7 @@ BOOL WINAPI InvalidateRect(HWND handle, const RECT*, BOOL erase)
     if (window == nullptr) {
         return FALSE;
     }
-    InvalidateLocked(lock, *window, erase != FALSE);
+    InvalidateClientArea(lock, *window, erase != FALSE);
     return TRUE;
 }
 
@@ -20,7 +20,7 @@ BOOL WINAPI UpdateWindow(HWND handle)
 {
     {
         auto lock = LockLayer();
-        StopPointLocked(lock);
+        StopPoint(lock);
         const Window* window = FindWindowRecord(lock, handle);
         if (window == nullptr) {
             return FALSE;
@@ -42,7 +42,7 @@ HDC WINAPI BeginPaint(HWND handle, PAINTSTRUCT* paint)
     bool erase = false;
     {
         auto lock = LockLayer();
-        StopPointLocked(lock);
+        StopPoint(lock);
         Window* window = FindWindowRecord(lock, handle);
         if (window == nullptr) {
             return nullptr;

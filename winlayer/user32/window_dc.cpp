@@ -10,9 +10,9 @@ HDC NewWindowDeviceContext(const LayerLock& lock, Window& window)
     return NewDeviceContext(lock, window.handle, window.surface, window.surfaceOrigin);
 }
 
-void SurfaceDamaged(const LayerLock&, const Window& window)
+void SurfaceDamaged(const LayerLock& lock, const Window& window)
 {
-    CurrentDriver().SurfaceChanged(window.handle, window.surface, window.surfaceOrigin);
+    CurrentDriver(lock).SurfaceChanged(window.handle, window.surface, window.surfaceOrigin);
 }
 
 }  // namespace winlayer
@@ -23,7 +23,7 @@ HDC WINAPI GetDC(HWND handle)
 {
     // There is no screen to draw on outside windows: GetDC(NULL) gives nothing.
     auto lock = LockLayer();
-    StopPointLocked(lock);
+    StopPoint(lock);
     Window* window = FindWindowRecord(lock, handle);
     if (window == nullptr) {
         return nullptr;
@@ -34,7 +34,7 @@ HDC WINAPI GetDC(HWND handle)
 int WINAPI ReleaseDC(HWND handle, HDC dc)
 {
     auto lock = LockLayer();
-    StopPointLocked(lock);
+    StopPoint(lock);
     if (!ReleaseDeviceContext(lock, handle, dc)) {
         return 0;
     }

@@ -34,11 +34,11 @@ SizeReport SizeReportOf(const Window& window);
 std::string ClassKey(const char* name);
 
 // Marks the client area for painting (and erasing) and wakes the owner.
-void InvalidateLocked(const LayerLock& lock, Window& window, bool erase);
+void InvalidateClientArea(const LayerLock& lock, Window& window, bool erase);
 
 // Fits the surface to the visible part of the client area after the client area moved or
 // changed size; a new size starts black and waits for its WM_PAINT.
-void FitSurfaceLocked(const LayerLock& lock, Window& window);
+void FitSurface(const LayerLock& lock, Window& window);
 
 // Makes the window active and gives it the focus, with the messages Win32 sends for it.
 void ActivateWindow(HWND window);
