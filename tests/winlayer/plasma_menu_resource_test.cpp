@@ -21,13 +21,15 @@ constexpr const char* kPlasmaTree =
 
 std::span<const std::byte> PlasmaRes() { return ModuleResources(); }
 
-Bytes PlasmaTemplate() {
+Bytes PlasmaTemplate()
+{
     const auto found = FindResourceData(PlasmaRes(), kResourceTypeMenu, IDR_MAINMENU);
     EXPECT_TRUE(found) << found.error;
     return found ? Copy(*found.value) : Bytes{};
 }
 
-TEST(PlasmaMenuResource, OneLanguageNeutralMenuEntry) {
+TEST(PlasmaMenuResource, OneLanguageNeutralMenuEntry)
+{
     const auto entries = ParseResourceFile(PlasmaRes());
     ASSERT_TRUE(entries) << entries.error;
     ASSERT_EQ(entries.value->size(), 1u);
@@ -42,7 +44,8 @@ TEST(PlasmaMenuResource, OneLanguageNeutralMenuEntry) {
     EXPECT_EQ(PeekU16(bytes, 2), 4);
 }
 
-TEST(PlasmaMenuResource, BuildsTheMenuBar) {
+TEST(PlasmaMenuResource, BuildsTheMenuBar)
+{
     const auto menu = LoadMenuResource(PlasmaRes(), IDR_MAINMENU);
     ASSERT_TRUE(menu) << menu.error;
     EXPECT_EQ(Describe(*menu.value), kPlasmaTree);
@@ -52,7 +55,8 @@ TEST(PlasmaMenuResource, BuildsTheMenuBar) {
 }
 
 // Start-up's calls, in its order, on the loaded menu, and the states they leave.
-TEST(PlasmaMenuResource, StartUpMenuState) {
+TEST(PlasmaMenuResource, StartUpMenuState)
+{
     auto loaded = LoadMenuResource(PlasmaRes(), IDR_MAINMENU);
     ASSERT_TRUE(loaded) << loaded.error;
     Menu& menu = *loaded.value;
@@ -67,14 +71,13 @@ TEST(PlasmaMenuResource, StartUpMenuState) {
         UINT id;
         UINT state;
     } const expected[] = {
-        {IDM_CPU, MF_CHECKED | MF_DISABLED},
-        {IDM_CPU_OPTIMIZED, MF_DISABLED | MF_GRAYED},
-        {IDM_MMX, MF_DISABLED | MF_GRAYED},
-        {IDM_MMX_OPTIMIZED, MF_DISABLED | MF_GRAYED},
-        {IDM_OPTIMAL_SIZE, MF_CHECKED},
-        {IDM_EXIT, MF_ENABLED},
+        {IDM_CPU, MF_CHECKED | MF_DISABLED}, {IDM_CPU_OPTIMIZED, MF_DISABLED | MF_GRAYED},
+        {IDM_MMX, MF_DISABLED | MF_GRAYED},  {IDM_MMX_OPTIMIZED, MF_DISABLED | MF_GRAYED},
+        {IDM_OPTIMAL_SIZE, MF_CHECKED},      {IDM_EXIT, MF_ENABLED},
     };
-    for (const Expected& e : expected) EXPECT_EQ(ItemState(menu, e.id, MF_BYCOMMAND), e.state) << e.id;
+    for (const Expected& e : expected) {
+        EXPECT_EQ(ItemState(menu, e.id, MF_BYCOMMAND), e.state) << e.id;
+    }
     EXPECT_EQ(ItemState(menu, 0, MF_BYPOSITION), UINT{6 << 8 | MF_POPUP});
 
     // The size handler's check mark follows the size.
@@ -82,7 +85,8 @@ TEST(PlasmaMenuResource, StartUpMenuState) {
     EXPECT_EQ(CheckItem(menu, IDM_OPTIMAL_SIZE, MF_BYCOMMAND | MF_UNCHECKED), DWORD{0});
 }
 
-TEST(PlasmaMenuResource, EveryTruncationOfTheResFileIsRejected) {
+TEST(PlasmaMenuResource, EveryTruncationOfTheResFileIsRejected)
+{
     const std::size_t size = PlasmaRes().size();
     for (std::size_t length = 0; length < size; ++length) {
         SCOPED_TRACE(length);
@@ -96,7 +100,8 @@ TEST(PlasmaMenuResource, EveryTruncationOfTheResFileIsRejected) {
     }
 }
 
-TEST(PlasmaMenuResource, EveryTruncationOfTheTemplateIsRejected) {
+TEST(PlasmaMenuResource, EveryTruncationOfTheTemplateIsRejected)
+{
     const Bytes whole = PlasmaTemplate();
     for (std::size_t length = 0; length < whole.size(); ++length) {
         SCOPED_TRACE(length);
@@ -111,7 +116,8 @@ TEST(PlasmaMenuResource, EveryTruncationOfTheTemplateIsRejected) {
     }
 }
 
-TEST(PlasmaMenuResource, CorruptedTemplateFieldsAreRejected) {
+TEST(PlasmaMenuResource, CorruptedTemplateFieldsAreRejected)
+{
     // Template offsets: "Options" at 8 (flags at 20), "Optimal Size" at 0xC4 (flags
     // at 0xD0), "Exit" at 0xEC (flags at 0xF8, terminator at 0x102).
     const Bytes whole = PlasmaTemplate();
