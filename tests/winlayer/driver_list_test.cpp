@@ -36,6 +36,14 @@ TEST(DriverChoice, WithNothingUsableGivesEveryReasonAndNeverTheNamedOnlyDriver)
     EXPECT_EQ(message, "no display available: there is no screen and there are no keys");
 }
 
+TEST(DriverChoice, ABuildWithOnlyTheNamedOnlyDriverSaysSo)
+{
+    const DriverEntry list[] = {{"null", false, Opens}};
+    std::string message;
+    EXPECT_EQ(ChooseDriver(list, "", message), nullptr);
+    EXPECT_EQ(message, "no display available: this build has no driver that shows a window");
+}
+
 TEST(DriverChoice, ANamedDriverIsUsedEvenWhenNotAutomaticAndOnlyItIsTried)
 {
     const DriverEntry list[] = {{"first", true, Opens}, {"null", false, Opens}, {"broken", true, NoKeys}};

@@ -100,7 +100,7 @@ std::unique_ptr<Driver> ChooseDriver(std::span<const DriverEntry> list, std::str
         }
         reasons += (reasons.empty() ? "" : " and ") + whyNot;
     }
-    message = "no display available" + (reasons.empty() ? std::string() : ": " + reasons);
+    message = "no display available: " + (reasons.empty() ? "this build has no driver that shows a window" : reasons);
     return nullptr;
 }
 
