@@ -76,7 +76,7 @@ void TerminalDriver::WindowCreated(HWND window)
 void TerminalDriver::WindowShown(HWND window, bool visible, bool)
 {
     std::lock_guard lock(state_->mutex);
-    TerminalWindowRecord* record = state_->Find(window);
+    TerminalWindowRecord* record = state_->FindLocked(window);
     if (record != nullptr && record->visible != visible) {
         record->visible = visible;
         record->placementToCheck = true;
@@ -88,7 +88,7 @@ void TerminalDriver::WindowShown(HWND window, bool visible, bool)
 void TerminalDriver::WindowPlaced(HWND window, const RECT& frame, const RECT& client)
 {
     std::lock_guard lock(state_->mutex);
-    if (TerminalWindowRecord* record = state_->Find(window)) {
+    if (TerminalWindowRecord* record = state_->FindLocked(window)) {
         record->frame = frame;
         record->client = client;
         record->placed = true;
@@ -100,7 +100,7 @@ void TerminalDriver::WindowPlaced(HWND window, const RECT& frame, const RECT& cl
 void TerminalDriver::TitleChanged(HWND window, const std::string& title)
 {
     std::lock_guard lock(state_->mutex);
-    if (TerminalWindowRecord* record = state_->Find(window)) {
+    if (TerminalWindowRecord* record = state_->FindLocked(window)) {
         record->title = title;
         ++record->titleVersion;
         state_->ContentChangedLocked();
@@ -111,7 +111,7 @@ void TerminalDriver::MenuBarChanged(HWND window, const Menu& bar)
 {
     TextMenuBar view = LayOutMenuBar(bar);
     std::lock_guard lock(state_->mutex);
-    if (TerminalWindowRecord* record = state_->Find(window)) {
+    if (TerminalWindowRecord* record = state_->FindLocked(window)) {
         record->bar = std::move(view);
         ++record->barVersion;
         if (state_->popupOwner == window &&
@@ -126,7 +126,7 @@ void TerminalDriver::MenuBarChanged(HWND window, const Menu& bar)
 void TerminalDriver::SurfaceChanged(HWND window, const Surface& surface, POINT origin)
 {
     std::lock_guard lock(state_->mutex);
-    if (TerminalWindowRecord* record = state_->Find(window)) {
+    if (TerminalWindowRecord* record = state_->FindLocked(window)) {
         // Reuses the storage of the frame before last while the size stays the same.
         record->incoming.width = surface.width;
         record->incoming.height = surface.height;

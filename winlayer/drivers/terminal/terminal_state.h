@@ -74,7 +74,7 @@ struct TerminalDriver::State {
         }
         return nullptr;
     }
-    TerminalWindowRecord* Find(HWND window)
+    TerminalWindowRecord* FindLocked(HWND window)
     {
         auto found = windows.find(window);
         return found == windows.end() ? nullptr : &found->second;
