@@ -9,6 +9,7 @@ packages=(
     libx11-dev libxext-dev libxtst-dev xvfb xauth x11-utils xdotool
     tmux
     clang libclang-rt-14-dev
+    clang-format-16  # the style of .clang-format (InsertBraces needs 15 or later)
     python3 python3-pefile
 )
 
