@@ -12,7 +12,7 @@ set -euo pipefail
 run_packages=(
     cmake g++ make
     binutils-mingw-w64-i686
-    libx11-dev libxext-dev libxft-dev libfontconfig-dev
+    libx11-dev libxext-dev libxrandr-dev libxft-dev libfontconfig-dev fontconfig fonts-dejavu-core
 )
 test_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev

@@ -17,11 +17,12 @@ namespace {
 #if WINLAYER_HAS_X11
 std::unique_ptr<Driver> OpenX11(std::string& whyNot)
 {
-    if (auto driver = X11Driver::Open()) {
+    std::string failure = "cannot open the X display";
+    if (auto driver = X11Driver::Open(nullptr, &failure)) {
         return driver;
     }
     const char* display = std::getenv("DISPLAY");
-    whyNot = display == nullptr || *display == 0 ? "DISPLAY is not set" : "cannot open the X display";
+    whyNot = display == nullptr || *display == 0 ? "DISPLAY is not set" : failure;
     return nullptr;
 }
 #endif
