@@ -11,7 +11,7 @@ namespace winlayer::testing {
 namespace {
 
 // The display of the current run; guarded by the layer lock.
-HeadlessDriver*& Display()
+HeadlessDriver*& Display(const LayerLock&)
 {
     static HeadlessDriver* display = nullptr;
     return display;
@@ -23,11 +23,11 @@ void InstallDisplay(std::unique_ptr<Driver> driver, HeadlessDriver* shown)
     {
         // The display in use goes with InstallDriver: forget it first.
         auto lock = LockLayer();
-        Display() = nullptr;
+        Display(lock) = nullptr;
     }
     InstallDriver(std::move(driver));
     auto lock = LockLayer();
-    Display() = shown;
+    Display(lock) = shown;
 }
 
 }  // namespace
@@ -137,7 +137,7 @@ void CloseFromSystemMenu(HWND window) { input::SystemMenuCloseChosen(window); }
 std::optional<ShownWindow> Shown(HWND window)
 {
     auto lock = LockLayer();
-    const ShownWindow* shown = Display() == nullptr ? nullptr : Display()->Find(window);
+    const ShownWindow* shown = Display(lock) == nullptr ? nullptr : Display(lock)->Find(window);
     return shown == nullptr ? std::nullopt : std::optional<ShownWindow>(*shown);
 }
 

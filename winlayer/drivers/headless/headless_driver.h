@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "drivers/driver.h"
+#include "user32/driver.h"
 
 namespace winlayer {
 
