@@ -10,6 +10,7 @@ packages=(
     tmux
     clang libclang-rt-14-dev
     python3 python3-pefile
+    emscripten chromium python3-websocket
 )
 
 missing=()

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the Windows cross build and its checks, the plain,
 # ASan+UBSan and TSan builds with their test suites, a headless-only build with its unit and
-# end-to-end tests, then a minute of fuzzing the resource readers. The X11 tests run one at a
-# time on a virtual X server of their own.
+# end-to-end tests, the web page in headless Chromium, then a minute of fuzzing the resource
+# readers. The X11 tests run one at a time on a virtual X server of their own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -33,5 +33,7 @@ run_suite build
 run_headless_only
 run_suite build-asan -DPLASMA_SANITIZE=address -DPLASMA_BENCH=OFF
 run_suite build-tsan -DPLASMA_SANITIZE=thread -DPLASMA_BENCH=OFF
+echo "== build-web"
+bash scripts/check-web.sh
 echo "== build-fuzz"
 bash scripts/fuzz.sh 60

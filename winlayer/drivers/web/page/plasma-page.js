@@ -43,7 +43,8 @@
       frame.style.height = height + 'px';
     }
     const border = left;
-    const captionLine = Math.max(0, Math.min(captionHeight, top - border));
+    // A minimised window has no client area, only its caption.
+    const captionLine = Math.max(0, Math.min(captionHeight, height - 2 * border));
     Object.assign(caption.style, { left: border + 'px', top: border + 'px', width: (width - 2 * border) + 'px', height: captionLine + 'px' });
     for (const button of caption.querySelectorAll('button')) {
       Object.assign(button.style, { width: (captionLine - 2) + 'px', height: (captionLine - 4) + 'px' });
@@ -65,6 +66,8 @@
   function shown(visible, minimized) {
     frame.hidden = !visible;
     frame.classList.toggle('minimized', minimized);
+    minimize.textContent = minimized ? '\u25A1' : '_';
+    minimize.title = minimized ? 'Restore' : 'Minimise';
     if (minimized) {
       closePopup();
     }
@@ -175,11 +178,10 @@
   }).observe(frame);
 
   document.getElementById('close').addEventListener('click', () => report(Report.Close, 0, 0));
-  document.getElementById('minimize').addEventListener('click', () => report(Report.Minimize, 0, 0));
-  caption.addEventListener('dblclick', () => {
-    if (frame.classList.contains('minimized')) {
-      report(Report.Restore, 0, 0);
-    }
+  // The minimise button of a minimised window restores it, as its caption's button does on Win32.
+  const minimize = document.getElementById('minimize');
+  minimize.addEventListener('click', () => {
+    report(frame.classList.contains('minimized') ? Report.Restore : Report.Minimize, 0, 0);
   });
 
   document.addEventListener('keydown', (event) => {

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds the web page and checks it in headless Chromium (scripts/check_web.py).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+mkdir -p build-web
+if ! emcmake cmake -S . -B build-web -DPLASMA_WEB=ON -DPLASMA_WERROR=ON -DCMAKE_BUILD_TYPE=Release >build-web/configure.log 2>&1; then
+    cat build-web/configure.log
+    exit 1
+fi
+cmake --build build-web -j "${JOBS:-6}"
+timeout 600 /usr/bin/python3 scripts/check_web.py build-web/shell
