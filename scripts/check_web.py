@@ -200,31 +200,47 @@ def close_paths(c):
     c.wait_exit('the close button')
 
 
-def main():
-    if len(sys.argv) != 2 or not os.path.exists(os.path.join(sys.argv[1], 'plasma.js')):
-        sys.exit(__doc__.strip())
-    server = subprocess.Popen([sys.executable, os.path.join(os.path.dirname(__file__), 'serve_web.py'), sys.argv[1]],
-                              stdout=subprocess.PIPE, text=True)
+def from_plain_server(c):
+    """A server without the isolation headers: the page installs its service worker, reloads
+    once, and runs isolated."""
+    c.load()
+    c.check(c.page.evaluate('crossOriginIsolated') and
+            c.page.evaluate('navigator.serviceWorker.controller !== null'),
+            'from a server without the headers, the page isolates itself through its service worker')
+
+
+def run(folder, plain, suites):
+    serve = [sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)), 'serve_web.py')]
+    server = subprocess.Popen(serve + (['--plain'] if plain else []) + [folder], stdout=subprocess.PIPE, text=True)
+    failures = []
     try:
         url = server.stdout.readline().strip()
         if not url.startswith('http://'):
-            sys.exit('check_web.py: the page server did not start')
+            return ['the page server did not start']
         with BrowserPage() as page:
             page.call('Page.addScriptToEvaluateOnNewDocument', source=RECORDER)
             checks = Checks(page, url)
             try:
-                start_and_draw(checks)
-                resize_and_menu(checks)
-                close_paths(checks)
+                for suite in suites:
+                    suite(checks)
             except BrowserError as error:
                 checks.check(False, str(error))
                 for line in page.console_lines()[-20:]:
                     print('  console: ' + line)
+            failures = checks.failures
     finally:
         server.terminate()
         server.wait(timeout=10)
-    if checks.failures:
-        sys.exit(f'check_web.py: {len(checks.failures)} check(s) failed')
+    return failures
+
+
+def main():
+    if len(sys.argv) != 2 or not os.path.exists(os.path.join(sys.argv[1], 'plasma.js')):
+        sys.exit(__doc__.strip())
+    failures = run(sys.argv[1], False, [start_and_draw, resize_and_menu, close_paths])
+    failures += run(sys.argv[1], True, [from_plain_server])
+    if failures:
+        sys.exit(f'check_web.py: {len(failures)} check(s) failed')
     print('check_web.py: every check passed')
 
 

@@ -2,7 +2,8 @@
 """Serves a folder on 127.0.0.1 with the headers that make its pages cross-origin isolated
 (shared memory for the program's threads), printing the address once it listens.
 
-Usage: serve_web.py FOLDER [PORT]   (port 0, the default, takes a free one)
+Usage: serve_web.py [--plain] FOLDER [PORT]   (port 0, the default, takes a free one)
+--plain sends no isolation headers, as a static host would: the page then isolates itself.
 """
 import functools
 import http.server
@@ -13,9 +14,12 @@ class IsolatedHandler(http.server.SimpleHTTPRequestHandler):
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
                       '.wasm': 'application/wasm', '.js': 'text/javascript'}
 
+    isolate = True
+
     def end_headers(self):
-        self.send_header('Cross-Origin-Opener-Policy', 'same-origin')
-        self.send_header('Cross-Origin-Embedder-Policy', 'require-corp')
+        if self.isolate:
+            self.send_header('Cross-Origin-Opener-Policy', 'same-origin')
+            self.send_header('Cross-Origin-Embedder-Policy', 'require-corp')
         self.send_header('Cache-Control', 'no-store')
         super().end_headers()
 
@@ -24,10 +28,14 @@ class IsolatedHandler(http.server.SimpleHTTPRequestHandler):
 
 
 def main():
-    if len(sys.argv) not in (2, 3):
+    args = sys.argv[1:]
+    plain = args[:1] == ['--plain']
+    args = args[1:] if plain else args
+    if len(args) not in (1, 2) or not all(a.isdigit() for a in args[1:]):
         sys.exit(__doc__.strip())
-    folder = sys.argv[1]
-    port = int(sys.argv[2]) if len(sys.argv) == 3 else 0
+    folder = args[0]
+    port = int(args[1]) if len(args) == 2 else 0
+    IsolatedHandler.isolate = not plain
     handler = functools.partial(IsolatedHandler, directory=folder)
     try:
         server = http.server.ThreadingHTTPServer(('127.0.0.1', port), handler)
