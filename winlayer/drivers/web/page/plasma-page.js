@@ -185,7 +185,8 @@
   });
 
   document.addEventListener('keydown', (event) => {
-    if (!running) {
+    // Control and Command combinations stay the browser's (reload, address bar, ...).
+    if (!running || event.ctrlKey || event.metaKey) {
       return;
     }
     let key = VirtualKeys[event.key];
