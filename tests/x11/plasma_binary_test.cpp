@@ -10,10 +10,12 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "child_process.h"
 #include "common/program_caption.h"
 #include "drivers/x11/menu_view.h"
+#include "drivers/x11/refresh_rate.h"
 #include "menu_reading.h"
 #include "x11_observer.h"
 
@@ -100,7 +102,8 @@ protected:
     PopupLook ReadPopupOf(Window popup)
     {
         const auto [width, height] = observer_.Size(popup);
-        return ReadPopup(observer_.Pixels(popup, 0, 0, width, height), width, height, winlayer::kPopupCheckColumn);
+        return ReadPopup(observer_.Pixels(popup, 0, 0, width, height), width, height,
+                         winlayer::kPopupBorder + winlayer::kPopupPadding, winlayer::kPopupCheckColumn);
     }
 
     void ClickItem(Window popup, const PopupItemLook& item)
@@ -149,8 +152,8 @@ TEST_P(PlasmaPresenting, ShowsTheMenuBarAndAChangingPictureBelowIt)
     EXPECT_TRUE(WaitFor([&] { return (labels = ReadBarLabels()).size() == 2; }))
         << labels.size() << " labels in the bar";
     const auto strip = observer_.Pixels(window_, kClientWidth - 8, 0, 8, kMenuStrip);
-    EXPECT_TRUE(std::all_of(strip.begin(), strip.end(), [](auto p) { return p == kMenuGrey; }))
-        << "the bar's right end is not plain menu grey";
+    EXPECT_TRUE(std::all_of(strip.begin(), strip.end(), [](auto p) { return p == menu_colours::kBar; }))
+        << "the bar's right end is not the bar's plain light colour";
 
     // The effect pours colour down from the top; the window's own background is black.
     auto picture = [&] { return observer_.Pixels(window_, 0, kMenuStrip, kClientWidth, kClientHeight); };
@@ -162,6 +165,40 @@ TEST_P(PlasmaPresenting, ShowsTheMenuBarAndAChangingPictureBelowIt)
         return coloured > 1000;
     })) << coloured << " pixels of the picture are not black";
     EXPECT_TRUE(WaitFor([&] { return picture() != first; })) << "the picture does not change";
+}
+
+class PlasmaPresentingWithPutImage : public PlasmaOnX11 {
+protected:
+    Presentation Path() const override { return Presentation::PutImage; }
+};
+
+// Through XPutImage every frame's pixels cross the connection (to a remote display, all of
+// them over the network): the driver sends at most one a refresh of the screen, and the
+// program's own rate, which the caption counts, is not held to that.
+TEST_F(PlasmaPresentingWithPutImage, SendsNoMoreFramesThanTheScreenShowsWhileTheCaptionCountsMore)
+{
+    const double refreshRate =
+        1e9 / static_cast<double>(winlayer::RefreshInterval(observer_.Display(), DefaultRootWindow(observer_.Display())).count());
+    const auto start = std::chrono::steady_clock::now();
+    const long long before = plasma_->BytesWritten();
+    ASSERT_GE(before, 0) << "cannot read the program's /proc/PID/io";
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const long long after = plasma_->BytesWritten();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // Nearly all it writes is frames of 256 x 200 BGRX pixels; the rest (captions, the
+    // requests around each frame) is a few hundred bytes a frame.
+    const double framesPerSecond = static_cast<double>(after - before) / (kClientWidth * kClientHeight * 4.0) / seconds;
+    EXPECT_LE(framesPerSecond, refreshRate * 1.1) << "at a refresh rate of " << refreshRate << " Hz";
+    EXPECT_GE(framesPerSecond, 1.0) << "frames no longer reach the screen";
+    RecordProperty("frames_presented_per_second", static_cast<int>(framesPerSecond));
+    // The program renders far quicker than the screen refreshes in any optimised build (a
+    // sanitizer build may not): then the caption counts the frames rendered, not those shown.
+    const auto caption = plasma_tests::ParseCaption(observer_.Utf8Title(window_));
+    ASSERT_TRUE(caption && caption->rate);
+    RecordProperty("caption_frames_per_second", *caption->rate);
+    if (*caption->rate > 4 * refreshRate) {
+        EXPECT_GT(*caption->rate, 2 * framesPerSecond) << "the caption counts only the frames presented";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, PlasmaPresenting, ::testing::Values(Presentation::SharedMemory, Presentation::PutImage),
@@ -185,8 +222,17 @@ TEST_F(PlasmaOnX11, ResizingChangesTheTitleAndOptimalSizeRestoresTheWindow)
 
 TEST_F(PlasmaOnX11, ThePopupShowsCheckMarksAndGrayedItemsAndIgnoresClicksOnDisabledOnes)
 {
+    const std::vector<Span> labels = ReadBarLabels();
     const auto [popup, look] = OpenOptions();
     ASSERT_NE(popup, 0u) << "no pop-up opened";
+    // The bar marks "Options", whose pop-up is open, in the accent's light blue; "Exit" not.
+    ASSERT_EQ(labels.size(), 2u);
+    auto highlighted = [&](const Span& label) {
+        const auto pixels = observer_.Pixels(window_, label.first, 0, label.last - label.first + 1, kMenuStrip);
+        return std::count(pixels.begin(), pixels.end(), menu_colours::kBarOpenFill);
+    };
+    EXPECT_TRUE(WaitFor([&] { return highlighted(labels[0]) > 20; })) << "the open entry is not highlighted";
+    EXPECT_EQ(highlighted(labels[1]), 0);
     // CPU (checked, disabled but drawn normally), three grayed variants, the separator,
     // Optimal Size (checked at this size).
     ASSERT_EQ(look.items.size(), 5u);

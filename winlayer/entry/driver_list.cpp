@@ -1,7 +1,5 @@
 #include "entry/driver_list.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -22,11 +20,12 @@ namespace {
 #if WINLAYER_HAS_X11
 std::unique_ptr<Driver> OpenX11(std::string& whyNot)
 {
-    if (auto driver = X11Driver::Open()) {
+    std::string failure = "cannot open the X display";
+    if (auto driver = X11Driver::Open(nullptr, &failure)) {
         return driver;
     }
     const char* display = std::getenv("DISPLAY");
-    whyNot = display == nullptr || *display == 0 ? "DISPLAY is not set" : "cannot open the X display";
+    whyNot = display == nullptr || *display == 0 ? "DISPLAY is not set" : failure;
     return nullptr;
 }
 #endif
@@ -34,12 +33,12 @@ std::unique_ptr<Driver> OpenX11(std::string& whyNot)
 #if WINLAYER_HAS_TERMINAL
 std::unique_ptr<Driver> OpenTerminal(std::string& whyNot)
 {
-    if (auto driver = TerminalDriver::Open()) {
+    // What standard input and output are, as the terminal driver found them.
+    std::string what = "not a terminal";
+    if (auto driver = TerminalDriver::Open(what)) {
         return driver;
     }
-    const bool onTerminal = isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
-    whyNot = std::string("standard input and output are ") +
-             (onTerminal ? "a terminal the driver cannot take" : "not a terminal");
+    whyNot = "standard input and output are " + what;
     return nullptr;
 }
 #endif

@@ -5,10 +5,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "entry/command_line.h"
 #include "entry/driver_list.h"
 
-int main(int, char** argv)
+int main(int argc, char** argv)
 {
+    if (const auto exitCode = winlayer::HandleCommandLine(argc, argv)) {
+        return *exitCode;
+    }
     const char* requested = std::getenv("WINLAYER_DRIVER");
     std::string message;
     auto driver = winlayer::ChooseDriver(winlayer::DriverList(), requested == nullptr ? "" : requested, message);

@@ -7,14 +7,6 @@
 #include "drivers/x11/driver_state.h"
 
 namespace winlayer {
-namespace {
-
-// The most often a window's pixels are presented; frames that come quicker replace each
-// other, so the program's own rate is never limited by the display.
-constexpr std::chrono::milliseconds kPresentInterval{8};
-
-}  // namespace
-
 void X11Driver::State::Loop()
 {
     Display* d = display.get();
@@ -115,7 +107,7 @@ void X11Driver::State::TakeRequestsLocked(Clock::time_point now)
             window.frameOrigin = wanted.frameOrigin;
             wanted.hasFrameWaiting = false;
             window.frameToShow = true;
-            window.nextPresent = now + kPresentInterval;
+            window.nextPresent = now + std::chrono::duration_cast<Clock::duration>(presentInterval);
         }
         window.coreHasFrame = wanted.hasFrameWaiting;
     }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "drivers/x11/menu_view.h"
+#include "drivers/x11/pixel_format.h"
 #include "drivers/x11/shared_image.h"
 #include "drivers/user_reports.h"
 #include "drivers/wake_event.h"
@@ -31,7 +32,7 @@ namespace winlayer {
 struct X11Driver::State {
     using Clock = std::chrono::steady_clock;
 
-    State(DisplayPtr opened, bool sharedMemoryWanted);
+    State(DisplayPtr opened, const PixelFormat& screenFormat, bool sharedMemoryWanted);
     ~State();
     State(const State&) = delete;
     State& operator=(const State&) = delete;
@@ -75,7 +76,11 @@ struct X11Driver::State {
     int screen;
     Window root;
     Visual* visual;
+    PixelFormat format;  // the default visual's
     SIZE screenSize;
+    // The most often a window's pixels are presented: the screen's refresh. Frames that come
+    // quicker replace each other, so the program's own rate is never limited by the display.
+    std::chrono::nanoseconds presentInterval;
     Atoms atoms;
     GC imageGc;
     std::unique_ptr<MenuPainter> painter;  // its layout calls are safe from any thread

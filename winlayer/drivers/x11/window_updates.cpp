@@ -58,7 +58,7 @@ void X11Driver::State::CreateXWindow(XWindow& window)
     wmHints.flags = InputHint;
     wmHints.input = True;
     XSetWMHints(d, window.xid, &wmHints);
-    window.presenter = std::make_unique<FramePresenter>(d, visual, imageGc, sharedMemory);
+    window.presenter = std::make_unique<FramePresenter>(d, visual, format, imageGc, sharedMemory, atoms.frameTaken);
 }
 
 void X11Driver::State::DestroyXWindow(HWND handle, XWindow& window)
@@ -150,10 +150,10 @@ void X11Driver::State::PresentFrames(Clock::time_point now)
         if (window.frameToShow) {
             window.frameToShow = false;
             window.repaintWanted = false;
-            window.presenter->Show(window.xid, window.frameShown, at, now);
+            window.presenter->Show(window.xid, window.frameShown, at);
         } else if (window.repaintWanted && window.presenter->Ready(now)) {
             window.repaintWanted = false;
-            window.presenter->Repaint(window.xid, window.frameShown, at, now);
+            window.presenter->Repaint(window.xid, window.frameShown, at);
         }
     }
 }

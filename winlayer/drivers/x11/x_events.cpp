@@ -26,7 +26,8 @@ XWindow* X11Driver::State::Find(HWND handle)
 void X11Driver::State::Handle(const XEvent& event, std::vector<UserReport>& reports)
 {
     using Kind = UserReport::Kind;
-    if (event.type == sharedMemory.CompletionEventType()) {
+    if (event.type == sharedMemory.CompletionEventType() ||
+        (event.type == ClientMessage && event.xclient.message_type == atoms.frameTaken)) {
         for (auto& [handle, window] : windows) {
             if (window.presenter && window.presenter->TakeCompletion(event)) {
                 break;
