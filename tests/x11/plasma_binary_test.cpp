@@ -252,6 +252,8 @@ TEST_F(PlasmaOnX11, ThePopupShowsCheckMarksAndGrayedItemsAndIgnoresClicksOnDisab
     // Neither the disabled "CPU" nor a grayed item can be chosen: the pop-up stays open.
     ClickItem(popup, look.items[0]);
     ClickItem(popup, look.items[1]);
+    // Off the items, so that none is drawn highlighted.
+    observer_.MovePointerTo(window_, kClientWidth - 10, kMenuStrip + kClientHeight - 10);
     ASSERT_TRUE(Handled(300, 250));
     EXPECT_EQ(observer_.MappedPopup(), popup) << "a click on a disabled item closed the pop-up";
     // The resize took the check mark off "Optimal Size"; the open pop-up shows that.
@@ -260,6 +262,70 @@ TEST_F(PlasmaOnX11, ThePopupShowsCheckMarksAndGrayedItemsAndIgnoresClicksOnDisab
         return now.items.size() == 5 && !now.items[4].checkMark && now.items[0].checkMark;
     })) << "the open pop-up still shows the old check marks";
     EXPECT_TRUE(StillRunning());
+}
+
+TEST_F(PlasmaOnX11, F10DownUpEnterChoosesOptimalSizeAfterAResize)
+{
+    observer_.ResizeTo(window_, 400, 300 + kMenuStrip);
+    ASSERT_TRUE(TitleBecomes("400x300"));
+    for (const unsigned long key : {XK_F10, XK_Down, XK_Up, XK_Return}) {
+        observer_.TypeKey(window_, key);
+    }
+    EXPECT_TRUE(TitleBecomes(kOptimalSize));
+    EXPECT_EQ(observer_.Size(window_), std::make_pair(kClientWidth, kClientHeight + kMenuStrip));
+    EXPECT_TRUE(WaitFor([&] { return observer_.MappedPopup() == 0; })) << "the pop-up stayed open";
+}
+
+TEST_F(PlasmaOnX11, EscapeBacksOutOfAMouseOpenedMenuOneLevelAtATime)
+{
+    const std::vector<Span> labels = ReadBarLabels();
+    ASSERT_EQ(labels.size(), 2u);
+    auto selected = [&] {  // "Options" marked as selected, its pop-up not open
+        const auto pixels =
+            observer_.Pixels(window_, labels[0].first, 0, labels[0].last - labels[0].first + 1, kMenuStrip);
+        return std::count(pixels.begin(), pixels.end(), menu_colours::kBarHotFill) > 20;
+    };
+    ASSERT_NE(OpenOptions().first, 0u) << "no pop-up opened";
+    // The first Escape closes the pop-up, leaving "Options" highlighted in menu mode.
+    observer_.TypeKey(window_, XK_Escape);
+    EXPECT_TRUE(WaitFor([&] { return observer_.MappedPopup() == 0; })) << "the pop-up stayed open";
+    EXPECT_TRUE(WaitFor(selected)) << "\"Options\" is not shown selected";
+    ASSERT_TRUE(Handled(300, 250));
+    EXPECT_TRUE(StillRunning());
+    // The second leaves menu mode: Down opens nothing then.
+    observer_.TypeKey(window_, XK_Escape);
+    EXPECT_TRUE(WaitFor([&] { return !selected(); })) << "\"Options\" is still shown selected";
+    observer_.TypeKey(window_, XK_Down);
+    ASSERT_TRUE(Handled(310, 250));
+    EXPECT_EQ(observer_.MappedPopup(), 0u) << "menu mode did not end";
+    EXPECT_TRUE(StillRunning());
+    // The third reaches the window, which closes.
+    observer_.TypeKey(window_, XK_Escape);
+    const std::optional<ChildProcess::Ending> ending = plasma_->WaitForEnd(kPatience);
+    ASSERT_TRUE(ending.has_value()) << "the program is still running";
+    EXPECT_EQ(ending->code, 0);
+}
+
+TEST_F(PlasmaOnX11, HotTrackingHighlightsTheItemUnderThePointer)
+{
+    const auto [popup, look] = OpenOptions();
+    ASSERT_NE(popup, 0u) << "no pop-up opened";
+    const int width = observer_.Size(popup).first;
+    const PopupItemLook& optimal = look.items.back();
+    auto lit = [&, popup = popup] {
+        const auto row = observer_.Pixels(popup, 0, optimal.rows.Middle(), width, 1);
+        return std::count(row.begin(), row.end(), menu_colours::kPopupHot) > width / 2;
+    };
+    EXPECT_FALSE(lit());
+    observer_.MovePointerTo(popup, width / 2, optimal.rows.Middle());
+    EXPECT_TRUE(WaitFor(lit)) << "\"Optimal Size\" is not highlighted under the pointer";
+    // The menu loop still handles the render thread's captions.
+    const std::string first = observer_.Utf8Title(window_);
+    EXPECT_TRUE(WaitFor([&] { return observer_.Utf8Title(window_) != first; }))
+        << "the caption stayed \"" << first << "\" while the menu was open";
+    observer_.MovePointerTo(window_, kClientWidth - 10, kMenuStrip + kClientHeight - 10);
+    EXPECT_TRUE(WaitFor([&] { return !lit(); })) << "the highlight stayed once the pointer left";
+    EXPECT_EQ(observer_.MappedPopup(), popup);
 }
 
 // Ways to close the pop-up that choose nothing.
@@ -299,7 +365,7 @@ TEST_F(PlasmaOnX11, IconifyingLeavesTheSizeOutOfTheTitleAndRestoringBringsItBack
 }
 
 // Every way of closing the window ends the program with exit code 0.
-enum class Closing { EscapeKey, ExitMenuItem, ExitWhilePopupOpen, WindowManagerClose, AltF4 };
+enum class Closing { EscapeKey, ExitMenuItem, ExitWhilePopupOpen, WindowManagerClose, AltF4, F10RightEnter, AltAloneRightEnter };
 
 class PlasmaClosing : public PlasmaOnX11, public ::testing::WithParamInterface<Closing> {};
 
@@ -315,6 +381,12 @@ TEST_P(PlasmaClosing, EndsTheProcessWithExitCodeZero)
         break;
     case Closing::WindowManagerClose: observer_.SendDeleteWindow(window_); break;
     case Closing::AltF4: observer_.TypeKey(window_, XK_F4, true); break;
+    case Closing::F10RightEnter:
+    case Closing::AltAloneRightEnter:
+        observer_.TypeKey(window_, GetParam() == Closing::F10RightEnter ? XK_F10 : XK_Alt_L);
+        observer_.TypeKey(window_, XK_Right);
+        observer_.TypeKey(window_, XK_Return);
+        break;
     }
     const std::optional<ChildProcess::Ending> ending = plasma_->WaitForEnd(kPatience);
     ASSERT_TRUE(ending.has_value()) << "the program is still running";
@@ -329,7 +401,8 @@ TEST_P(PlasmaClosing, EndsTheProcessWithExitCodeZero)
 
 INSTANTIATE_TEST_SUITE_P(Ways, PlasmaClosing,
                          ::testing::Values(Closing::EscapeKey, Closing::ExitMenuItem, Closing::ExitWhilePopupOpen,
-                                           Closing::WindowManagerClose, Closing::AltF4),
+                                           Closing::WindowManagerClose, Closing::AltF4, Closing::F10RightEnter,
+                                           Closing::AltAloneRightEnter),
                          [](const ::testing::TestParamInfo<Closing>& info) {
                              switch (info.param) {
                              case Closing::EscapeKey: return "EscapeKey";
@@ -337,6 +410,8 @@ INSTANTIATE_TEST_SUITE_P(Ways, PlasmaClosing,
                              case Closing::ExitWhilePopupOpen: return "ExitWhilePopupOpen";
                              case Closing::WindowManagerClose: return "WindowManagerClose";
                              case Closing::AltF4: return "AltF4";
+                             case Closing::F10RightEnter: return "F10RightEnter";
+                             case Closing::AltAloneRightEnter: return "AltAloneRightEnter";
                              }
                              return "Unknown";
                          });

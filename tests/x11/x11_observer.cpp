@@ -262,6 +262,29 @@ void XObserver::ClickAt(Window window, int x, int y)
     XSync(display_, False);
 }
 
+void XObserver::MovePointerTo(Window window, int x, int y)
+{
+    int rootX = 0;
+    int rootY = 0;
+    Window child = 0;
+    XTranslateCoordinates(display_, window, DefaultRootWindow(display_), x, y, &rootX, &rootY, &child);
+    XTestFakeMotionEvent(display_, -1, rootX, rootY, CurrentTime);
+    XSync(display_, False);
+}
+
+void XObserver::PressAt(Window window, int x, int y)
+{
+    MovePointerTo(window, x, y);
+    XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+    XSync(display_, False);
+}
+
+void XObserver::ReleaseButton()
+{
+    XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+    XSync(display_, False);
+}
+
 void XObserver::ResizeTo(Window window, int width, int height)
 {
     XResizeWindow(display_, window, static_cast<unsigned>(width), static_cast<unsigned>(height));

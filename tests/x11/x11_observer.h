@@ -55,6 +55,9 @@ public:
     // focuses the window the user works in); Alt held down around it when `withAlt`.
     void TypeKey(Window window, unsigned long keysym, bool withAlt = false);
     void ClickAt(Window window, int x, int y);  // button 1, through XTest
+    void MovePointerTo(Window window, int x, int y);
+    void PressAt(Window window, int x, int y);  // button 1 down, through XTest
+    void ReleaseButton();
     void ResizeTo(Window window, int width, int height);
     // What a window manager does to iconify a window and to restore it.
     void Unmap(Window window);

@@ -7,7 +7,8 @@
 //
 // A driver includes this header and user32/input.h and nothing else of the core: what the
 // operations speak of comes with this header (surfaces, menus, the system metrics the frame and
-// menu bar are drawn by, and the code page titles and menu texts are written in).
+// menu bar are drawn by, the menu's and keys' Win32 values, and the code page titles and menu
+// texts are written in).
 #pragma once
 
 #include <windows.h>
@@ -19,9 +20,21 @@
 #include "kernel32/code_page.h"
 #include "kernel32/layer_lock.h"
 #include "user32/menu.h"
+#include "user32/menu_constants.h"
 #include "user32/metrics.h"
 
 namespace winlayer {
+
+// What the menu loop shows of a window's menu: which bar entry is highlighted, whether its
+// pop-up is open and which of the pop-up's items is highlighted. Positions count from 0, -1
+// for none. Inactive (the default): the menu is shown at rest.
+struct MenuTracking {
+    bool active = false;
+    int barEntry = -1;
+    bool popupOpen = false;
+    int popupItem = -1;
+    bool operator==(const MenuTracking&) const = default;
+};
 
 class Driver {
 public:
@@ -39,6 +52,9 @@ public:
     virtual void WindowPlaced(HWND, const RECT& /*frame*/, const RECT& /*client*/) {}
     virtual void TitleChanged(HWND, const std::string& /*title*/) {}
     virtual void MenuBarChanged(HWND, const Menu& /*bar*/) {}
+    // The menu loop moved its highlight, opened or closed a pop-up, or started or ended. A
+    // driver shows it and reports the user's keys and pointer to the core, which decides.
+    virtual void MenuTrackingChanged(HWND, const MenuTracking& /*tracking*/) {}
     // New pixels for the visible part of the client area, `origin` being where the surface's
     // top-left pixel lies within the client area.
     virtual void SurfaceChanged(HWND, const Surface& /*surface*/, POINT /*origin*/) {}

@@ -9,12 +9,9 @@
 
 namespace winlayer {
 
-// Messages and codes of the non-client area and the menu loop that the layer produces but the
-// program never names (so windows.h leaves them out).
-constexpr UINT kNcLeftButtonDown = 0x00A1;  // WM_NCLBUTTONDOWN: wParam the hit code, lParam the screen point
-constexpr WPARAM kHitCloseButton = 20;      // HTCLOSE
-constexpr UINT kEnterMenuLoop = 0x0211;     // WM_ENTERMENULOOP: wParam TRUE for a pop-up of TrackPopupMenu
-constexpr UINT kExitMenuLoop = 0x0212;      // WM_EXITMENULOOP
+// HTCLOSE, the close button's hit code in WM_NCLBUTTONDOWN, which the program never names (so
+// windows.h leaves it out; the menu loop's such values are in user32/menu_constants.h).
+constexpr WPARAM kHitCloseButton = 20;
 
 // Flags of WINDOWPOS that the window manager sets for DefWindowProcA.
 constexpr UINT kNoClientSize = 0x0800;

@@ -30,6 +30,14 @@ void HeadlessDriver::SurfaceChanged(HWND window, const Surface& surface, POINT o
     shown.surfaceOrigin = origin;
 }
 
+void HeadlessDriver::MenuTrackingChanged(HWND window, const MenuTracking& tracking)
+{
+    auto found = windows_.find(window);
+    if (found != windows_.end()) {
+        found->second.menu = tracking;
+    }
+}
+
 void HeadlessDriver::WindowDestroyed(HWND window) { windows_.erase(window); }
 
 const ShownWindow* HeadlessDriver::Find(HWND window) const

@@ -17,6 +17,7 @@ struct ShownWindow {
     bool minimized = false;
     Surface surface;  // the visible part of the client area, as last presented
     POINT surfaceOrigin{};
+    MenuTracking menu;  // what the menu loop shows
 };
 
 class HeadlessDriver : public Driver {
@@ -29,6 +30,7 @@ public:
     void WindowPlaced(HWND window, const RECT& frame, const RECT& client) override;
     void TitleChanged(HWND window, const std::string& title) override;
     void SurfaceChanged(HWND window, const Surface& surface, POINT origin) override;
+    void MenuTrackingChanged(HWND window, const MenuTracking& tracking) override;
     void WindowDestroyed(HWND window) override;
 
     // Called with the layer lock held, like the operations above.

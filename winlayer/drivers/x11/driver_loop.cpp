@@ -100,6 +100,10 @@ void X11Driver::State::TakeRequestsLocked(Clock::time_point now)
                 window.toApply.placement = true;  // the strip above the client area
             }
         }
+        if (changed.menu) {
+            look.menu = from.menu;
+            window.toApply.menu = true;
+        }
         changed = LookChanges{};
         const bool presenterFree = !window.presenter || window.presenter->Ready(now);
         if (wanted.hasFrameWaiting && !window.frameToShow && presenterFree && now >= window.nextPresent) {

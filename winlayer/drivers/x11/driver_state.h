@@ -26,6 +26,7 @@
 #include "drivers/x11/window_state.h"
 #include "drivers/x11/x11_driver.h"
 #include "drivers/x11/x_connection.h"
+#include "user32/input.h"
 
 namespace winlayer {
 
@@ -59,12 +60,13 @@ struct X11Driver::State {
     HWND HandleOf(Window xid) const;
     XWindow* Find(HWND window);
     // menu_input.cpp
-    void HandleButton(const XButtonEvent& button, bool press, std::vector<UserReport>& reports);
-    void HandleKeyInPopup(UINT virtualKey);
-    // A press at (x, y) of the window's X window: on a bar entry that can be chosen, other than
-    // `closedEntry` (whose pop-up the press has just closed), opens its pop-up or chooses it.
-    void PressOnBar(HWND handle, const XWindow& window, int x, int y, int closedEntry,
-                    std::vector<UserReport>& reports);
+    void HandlePointer(const XEvent& event, std::vector<UserReport>& reports);
+    void HandleKey(HWND handle, const XKeyEvent& key, bool press, std::vector<UserReport>& reports);
+    // Where a point of the screen lies in the window's menu: bar entry, pop-up item, elsewhere.
+    // (x, y) is in the coordinates of `eventWindow`, the X window the event came for.
+    input::MenuSpot SpotAt(HWND handle, const XWindow& window, Window eventWindow, int x, int y);
+    // Shows what the core's menu loop tracks: the pop-up mapped or not, the highlights.
+    void ApplyMenuTracking(HWND handle, XWindow& window);
     void OpenPopup(HWND owner, const XWindow& window, int entry);
     void ClosePopup();
     void RefreshPopup(HWND owner, const XWindow& window);
@@ -103,6 +105,8 @@ struct X11Driver::State {
         int entry = -1;  // the bar entry it belongs to
         SIZE size{};
     } popup;
+    bool altAlone = false;  // Alt is down and no other key was pressed since
+    input::MenuSpot lastMotion{input::MenuSpot::Where::Outside, -2};  // the spot a move last reported
 
     std::thread thread;
 };

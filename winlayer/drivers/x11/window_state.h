@@ -28,6 +28,7 @@ struct WindowLook {
     std::string title;
     std::vector<MenuEntry> bar;  // laid out
     bool hasMenu = false;
+    MenuTracking menu;           // what the menu loop shows
 };
 
 // The parts of a look that have changed and are yet to be passed on.
@@ -36,6 +37,7 @@ struct LookChanges {
     bool placement = false;  // frame, client, placed
     bool title = false;
     bool bar = false;        // bar, hasMenu
+    bool menu = false;       // menu
 };
 
 // What the core wants shown.

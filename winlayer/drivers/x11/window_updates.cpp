@@ -37,6 +37,9 @@ void X11Driver::State::ApplyRequests()
             DrawBar(handle, window);
             RefreshPopup(handle, window);
         }
+        if (toApply.menu) {
+            ApplyMenuTracking(handle, window);
+        }
     }
 }
 
@@ -46,7 +49,8 @@ void X11Driver::State::CreateXWindow(XWindow& window)
     XSetWindowAttributes attributes{};
     attributes.background_pixel = 0;
     attributes.bit_gravity = NorthWestGravity;
-    attributes.event_mask = ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask;
+    attributes.event_mask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
+                            PointerMotionMask | StructureNotifyMask;
     window.xid = XCreateWindow(d, root, 0, 0, 1, 1, 0, DefaultDepth(d, screen), InputOutput, visual,
                                CWBackPixel | CWBitGravity | CWEventMask, &attributes);
     Atom protocols[] = {atoms.wmDeleteWindow};

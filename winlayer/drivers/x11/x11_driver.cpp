@@ -158,6 +158,16 @@ void X11Driver::MenuBarChanged(HWND window, const Menu& bar)
     }
 }
 
+void X11Driver::MenuTrackingChanged(HWND window, const MenuTracking& tracking)
+{
+    std::lock_guard lock(state_->mutex);
+    if (WindowRequests* wanted = state_->FindRequestsLocked(window)) {
+        wanted->look.menu = tracking;
+        wanted->changed.menu = true;
+        state_->WakeLocked();
+    }
+}
+
 void X11Driver::SurfaceChanged(HWND window, const Surface& surface, POINT origin)
 {
     std::lock_guard lock(state_->mutex);
