@@ -67,7 +67,7 @@ class Checks:
                                clickCount=count)
 
     def press(self, key, code, virtual_key, alt=False):
-        modifiers = 1 if alt else 0
+        modifiers = 1 if alt or key == 'Alt' else 0
         for kind in ('keyDown', 'keyUp'):
             self.page.call('Input.dispatchKeyEvent', type=kind, key=key, code=code,
                            windowsVirtualKeyCode=virtual_key, modifiers=modifiers)
@@ -132,38 +132,91 @@ def start_and_draw(c):
     c.check(canvas_digest() != before, 'the canvas changes over time')
 
 
-def resize_and_menu(c):
-    width, height = 320, 240
+POPUP_SHOWN = "!document.getElementById('popup').hidden"
+POPUP_HIDDEN = "document.getElementById('popup').hidden"
+OPTIONS_HIGHLIGHTED = "document.querySelector('#menubar span[data-position=\"0\"]').classList.contains('open')"
+# Items of the Options pop-up, by position.
+CPU, MMX_OPTIMIZED, OPTIMAL_SIZE = 0, 3, 5
+
+
+def popup_row(position):
+    return f'#popup > div[data-position="{position}"]'
+
+
+def resize(c, width, height):
     c.page.evaluate(f"(() => {{ const f = document.getElementById('frame');"
                     f" f.style.width = '{width + FRAME_EXTRA_WIDTH}px'; f.style.height = '{height + FRAME_EXTRA_HEIGHT}px'; }})()")
-    c.check(c.wait_caption_size(width, height, 'the caption after a resize'),
+    return c.wait_caption_size(width, height, 'the caption after a resize')
+
+
+def waits(c, expression, what, timeout=10):
+    try:
+        c.page.wait_for(expression, timeout, what)
+        return True
+    except BrowserError:
+        return False
+
+
+def resize_and_menu(c):
+    width, height = 320, 240
+    c.check(resize(c, width, height),
             f'resizing the frame to {width + FRAME_EXTRA_WIDTH} x {height + FRAME_EXTRA_HEIGHT} gives a {width}x{height} caption')
     size = c.page.evaluate("[document.getElementById('client').width, document.getElementById('client').height]")
     c.check(size == [width, height], f'the canvas follows the client area: {size}')
 
     c.click('#menubar span[data-position="0"]')
+    c.check(waits(c, POPUP_SHOWN, 'the pop-up'), 'a click on Options opens its pop-up (the core\'s menu loop)')
     optimal = c.popup_item('Optimal Size')
-    c.check(optimal is not None and optimal['shown'] and not optimal['checked'],
-            f'a click on Options opens its pop-up, Optimal Size unchecked after the resize: {optimal}')
+    c.check(optimal is not None and not optimal['checked'], f'Optimal Size is unchecked after the resize: {optimal}')
     cpu = c.popup_item('CPU')
     mmx = c.popup_item('MMX Optimized')
     c.check(cpu is not None and cpu['checked'] and mmx is not None and mmx['grayed'],
             f'CPU is checked and MMX Optimized grayed: {cpu}, {mmx}')
-    c.click('#popup div[data-id]:not(.separator):nth-child(4)')  # MMX Optimized, grayed
-    still = c.popup_item('Optimal Size')
-    c.check(still is not None and still['shown'], 'a click on a grayed item chooses nothing')
-    c.click('#popup div:last-child')  # Optimal Size
+    c.click(popup_row(MMX_OPTIMIZED))
+    # The pointer then moves on to Optimal Size: once the loop highlights it, it has taken the
+    # click on the grayed item, and the pop-up is still open.
+    c.page.call('Input.dispatchMouseEvent', type='mouseMoved', x=1, y=1)
+    c.click(popup_row(OPTIMAL_SIZE), clicks=0)
+    c.check(waits(c, f"document.querySelector('{popup_row(OPTIMAL_SIZE)}')?.classList.contains('hot')",
+                  'Optimal Size highlighted') and c.page.evaluate(POPUP_SHOWN),
+            'a click on a grayed item chooses nothing and leaves the pop-up open; moving highlights')
+    c.click(popup_row(OPTIMAL_SIZE))
     c.check(c.wait_caption_size(FIELD_WIDTH, FIELD_HEIGHT, 'the caption after Optimal Size'),
-            'choosing Optimal Size gives the 256x200 caption back')
-    c.check(c.page.evaluate("document.getElementById('popup').hidden"), 'choosing an item closes the pop-up')
+            'a click on Optimal Size gives the 256x200 caption back')
+    c.check(waits(c, POPUP_HIDDEN, 'the pop-up closed'), 'choosing an item closes the pop-up')
     c.click('#menubar span[data-position="0"]')
+    c.check(waits(c, POPUP_SHOWN, 'the pop-up again'), 'Options opens again')
     optimal = c.popup_item('Optimal Size')
     c.check(optimal is not None and optimal['checked'], f'Optimal Size is checked again: {optimal}')
     c.press('Escape', 'Escape', 27)
-    c.check(c.page.evaluate("document.getElementById('popup').hidden") and
+    c.check(waits(c, POPUP_HIDDEN, 'the pop-up closed by Escape') and c.page.evaluate(OPTIONS_HIGHLIGHTED),
+            'Escape closes the pop-up and leaves Options highlighted')
+    c.press('Escape', 'Escape', 27)
+    c.check(waits(c, f'!({OPTIONS_HIGHLIGHTED})', 'the menu at rest') and
             not c.page.evaluate("document.body.dataset.exitCode"),
-            'Escape with the pop-up open closes the pop-up, not the program')
+            'a second Escape leaves the menu, and the program runs on')
 
+
+def menu_by_keyboard(c):
+    c.check(resize(c, 300, 220), 'resized to 300x220 for the keyboard')
+    c.press('F10', 'F10', 121)
+    c.check(waits(c, OPTIONS_HIGHLIGHTED, 'Options highlighted by F10'), 'F10 highlights Options')
+    c.press('ArrowDown', 'ArrowDown', 40)
+    c.check(waits(c, POPUP_SHOWN, 'the pop-up opened by Down'), 'Down opens its pop-up')
+    c.press('ArrowUp', 'ArrowUp', 38)
+    c.check(waits(c, f"document.querySelector('{popup_row(OPTIMAL_SIZE)}')?.classList.contains('hot')",
+                  'Optimal Size highlighted by Up'), 'Up highlights Optimal Size, the last item')
+    c.press('Enter', 'Enter', 13)
+    c.check(c.wait_caption_size(FIELD_WIDTH, FIELD_HEIGHT, 'the caption after Enter'),
+            'Enter chooses it: the 256x200 caption is back')
+    c.check(waits(c, f'{POPUP_HIDDEN} && !({OPTIONS_HIGHLIGHTED})', 'the menu at rest'), 'and the menu is at rest')
+    c.press('Alt', 'AltLeft', 18)
+    c.check(waits(c, OPTIONS_HIGHLIGHTED, 'Options highlighted by Alt'), 'Alt alone highlights Options')
+    c.press('Escape', 'Escape', 27)
+    c.check(waits(c, f'!({OPTIONS_HIGHLIGHTED})', 'the menu at rest after Alt, Escape'), 'Escape leaves it')
+
+
+def minimise_and_restore(c):
     c.click('#minimize')
     try:
         c.page.wait_for("document.getElementById('frame').classList.contains('minimized') &&"
@@ -237,7 +290,7 @@ def run(folder, plain, suites):
 def main():
     if len(sys.argv) != 2 or not os.path.exists(os.path.join(sys.argv[1], 'plasma.js')):
         sys.exit(__doc__.strip())
-    failures = run(sys.argv[1], False, [start_and_draw, resize_and_menu, close_paths])
+    failures = run(sys.argv[1], False, [start_and_draw, resize_and_menu, menu_by_keyboard, minimise_and_restore, close_paths])
     failures += run(sys.argv[1], True, [from_plain_server])
     if failures:
         sys.exit(f'check_web.py: {len(failures)} check(s) failed')

@@ -16,6 +16,7 @@ run_packages=(
 )
 test_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
+    g++-multilib
     g++-mingw-w64-i686 python3 python3-pefile
     libxtst-dev xvfb xauth x11-utils xdotool
     tmux

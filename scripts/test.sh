@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the Windows cross build and its checks with the ZIP; the
-# Debian package built, checked, installed and removed; the plain, ASan+UBSan and TSan builds
-# with their test suites; a headless-only build with its unit and end-to-end tests; the web
-# page in headless Chromium; then a minute of fuzzing the resource readers. The X11 tests run
-# one at a time on a virtual X server of their own.
+# Sets up, builds and runs every test: the 32-bit x86 build of the effect against its literal
+# reference; the Windows cross build and its checks with the ZIP; the Debian package built,
+# checked, installed and removed; the plain, ASan+UBSan and TSan builds with their test suites;
+# a headless-only build with its unit and end-to-end tests; the web page in headless Chromium;
+# then a minute of fuzzing the resource readers. The X11 tests run one at a time on a virtual X
+# server of their own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh test
@@ -28,6 +29,8 @@ run_headless_only() {
     ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" -LE stress
 }
 
+echo "== build-effect-32bit"
+bash scripts/check-effect-32bit.sh
 echo "== build-windows"
 bash scripts/check-windows-build.sh
 echo "== build-package"

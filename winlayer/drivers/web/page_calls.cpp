@@ -31,6 +31,11 @@ void MenuOnPage(char* json)
     delete[] json;
 }
 
+void TrackingOnPage(int active, int barEntry, int popupOpen, int popupItem)
+{
+    EM_ASM({ Module.plasmaPage.tracking($0 != 0, $1, $2 != 0, $3); }, active, barEntry, popupOpen, popupItem);
+}
+
 void PlacementOnPage(int width, int height, int left, int top, int right, int bottom, int caption)
 {
     EM_ASM({ Module.plasmaPage.placement($0, $1, $2, $3, $4, $5, $6); }, width, height, left, top, right, bottom,
@@ -54,6 +59,13 @@ void ShowTitle(const std::string& utf8)
 void ShowMenu(const std::string& json)
 {
     emscripten_async_run_in_main_runtime_thread(EM_FUNC_SIG_VI, reinterpret_cast<void*>(MenuOnPage), CopyForPage(json));
+}
+
+void ShowMenuTracking(const MenuTracking& tracking)
+{
+    emscripten_async_run_in_main_runtime_thread(EM_FUNC_SIG_VIIII, reinterpret_cast<void*>(TrackingOnPage),
+                                                tracking.active ? 1 : 0, tracking.barEntry,
+                                                tracking.popupOpen ? 1 : 0, tracking.popupItem);
 }
 
 void ShowPlacement(const RECT& frame, const RECT& client)

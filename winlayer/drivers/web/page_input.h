@@ -8,12 +8,17 @@
 
 namespace winlayer {
 
-// What the page reports; the numbers are the page's (page/plasma.js).
+// What the page reports; the numbers are the page's (page/plasma-page.js).
 struct PageReport {
-    enum Kind : std::int32_t { FrameSize = 1, Minimize, Restore, Close, MenuItem, Key };
+    enum Kind : std::int32_t { FrameSize = 1, Minimize, Restore, Close, MenuPointer, Key };
     std::int32_t kind = 0;
-    std::int32_t first = 0;   // width, command or virtual key
-    std::int32_t second = 0;  // height, or 1 for a key with Alt held
+    // FrameSize: width, height. Key: virtual key, 1 with Alt held. MenuPointer: the action
+    // (0 press, 1 release, 2 motion), where (0 bar, 1 pop-up, 2 elsewhere), the bar entry or
+    // pop-up item, and the bar entry whose pop-up the item is in.
+    std::int32_t first = 0;
+    std::int32_t second = 0;
+    std::int32_t third = 0;
+    std::int32_t fourth = 0;
 };
 
 class PageInput {

@@ -18,9 +18,9 @@ extern "C" {
 // The newest frame, or 0 when none came since the last call (see PageFrame for the layout).
 EMSCRIPTEN_KEEPALIVE const winlayer::PageFrame* plasma_take_frame() { return winlayer::ThePage().frames.TakeNewest(); }
 
-EMSCRIPTEN_KEEPALIVE void plasma_report(int kind, int first, int second)
+EMSCRIPTEN_KEEPALIVE void plasma_report(int kind, int first, int second, int third, int fourth)
 {
-    winlayer::ThePage().input.Put(winlayer::PageReport{kind, first, second});
+    winlayer::ThePage().input.Put(winlayer::PageReport{kind, first, second, third, fourth});
 }
 
 }

@@ -21,7 +21,19 @@ UserReport ToUserReport(const PageReport& report, HWND window)
     case PageReport::Minimize: return UserReport{Kind::Minimize, window};
     case PageReport::Restore: return UserReport{Kind::Restore, window};
     case PageReport::Close: return UserReport{Kind::Close, window};
-    case PageReport::MenuItem: return UserReport{Kind::MenuItem, window, report.first};
+    case PageReport::MenuPointer: {
+        using input::MenuSpot;
+        using input::PointerAction;
+        UserReport pointer{Kind::MenuPointer, window};
+        pointer.action = report.first == 0   ? PointerAction::Press
+                         : report.first == 1 ? PointerAction::Release
+                                             : PointerAction::Motion;
+        const MenuSpot::Where where = report.second == 0   ? MenuSpot::Where::Bar
+                                      : report.second == 1 ? MenuSpot::Where::Popup
+                                                           : MenuSpot::Where::Outside;
+        pointer.spot = where == MenuSpot::Where::Outside ? MenuSpot{} : MenuSpot{where, report.third, report.fourth};
+        return pointer;
+    }
     default: return UserReport{Kind::Key, window, report.first, 0, report.second != 0};
     }
 }
@@ -111,6 +123,13 @@ void WebDriver::MenuBarChanged(HWND window, const Menu& bar)
 {
     if (IsShown(window)) {
         page::ShowMenu(MenuJson(bar));
+    }
+}
+
+void WebDriver::MenuTrackingChanged(HWND window, const MenuTracking& tracking)
+{
+    if (IsShown(window)) {
+        page::ShowMenuTracking(tracking);
     }
 }
 

@@ -5,7 +5,10 @@
 
 (function () {
   // What the page reports (drivers/web/page_input.h).
-  const Report = { FrameSize: 1, Minimize: 2, Restore: 3, Close: 4, MenuItem: 5, Key: 6 };
+  const Report = { FrameSize: 1, Minimize: 2, Restore: 3, Close: 4, MenuPointer: 5, Key: 6 };
+  const Pointer = { Press: 0, Release: 1, Motion: 2 };
+  const Where = { Bar: 0, Popup: 1, Outside: 2 };
+  const AltKey = 0x12;  // VK_MENU
   // Virtual keys the program or the core's menu handling may want.
   const VirtualKeys = {
     Escape: 0x1B, Enter: 0x0D, ' ': 0x20, Tab: 0x09, Backspace: 0x08,
@@ -25,12 +28,14 @@
   let running = false;
   let placed = { width: 0, height: 0 };
   let menu = [];
-  let openEntry = -1;
+  // What the core's menu loop shows (MenuTracking); the page opens nothing by itself.
+  let tracking = { active: false, barEntry: -1, popupOpen: false, popupItem: -1 };
+  let shownPopupOf = -1;
   let image = null;
 
-  function report(kind, first, second) {
+  function report(kind, first, second, third, fourth) {
     if (running) {
-      Module._plasma_report(kind, first | 0, second | 0);
+      Module._plasma_report(kind, first | 0, second | 0, third | 0, fourth | 0);
     }
   }
 
@@ -53,9 +58,8 @@
     Object.assign(canvas.style, { left: left + 'px', top: top + 'px', width: Math.max(0, right - left) + 'px', height: Math.max(0, bottom - top) + 'px' });
     canvas.width = Math.max(0, right - left);
     canvas.height = Math.max(0, bottom - top);
-    if (openEntry >= 0) {
-      openPopup(openEntry);
-    }
+    shownPopupOf = -1;  // placed again under its bar entry
+    showTracking();
   }
 
   function title(text) {
@@ -68,25 +72,19 @@
     frame.classList.toggle('minimized', minimized);
     minimize.textContent = minimized ? '\u25A1' : '_';
     minimize.title = minimized ? 'Restore' : 'Minimise';
-    if (minimized) {
-      closePopup();
-    }
   }
 
   function destroyed() {
     frame.hidden = true;
-    closePopup();
+    tracking = { active: false, barEntry: -1, popupOpen: false, popupItem: -1 };
+    showTracking();
   }
 
-  // ---- the menu bar and its pop-up, by mouse ----
+  // ---- the menu bar and its pop-up, as the core's menu loop tracks them ----
 
   function itemClasses(item) {
     return [item.separator ? 'separator' : '', item.grayed ? 'grayed' : '', item.disabled ? 'disabled' : '']
       .filter(Boolean).join(' ');
-  }
-
-  function selectable(item) {
-    return !item.separator && !item.grayed && !item.disabled;
   }
 
   function setMenu(bar) {
@@ -96,37 +94,42 @@
       span.textContent = entry.label;
       span.className = itemClasses(entry);
       span.dataset.position = index;
-      span.addEventListener('mousedown', (event) => {
-        event.preventDefault();
-        event.stopPropagation();
-        if (openEntry === index) {
-          closePopup();
-        } else if (selectable(entry)) {
-          if (entry.popup) {
-            openPopup(index);
-          } else {
-            closePopup();
-            report(Report.MenuItem, entry.id, 0);
-          }
-        }
-      });
       return span;
     }));
-    if (openEntry >= 0) {
-      if (openEntry < menu.length && menu[openEntry].popup) {
-        openPopup(openEntry);
-      } else {
-        closePopup();
-      }
-    }
+    shownPopupOf = -1;
+    showTracking();
   }
 
-  function openPopup(index) {
-    openEntry = index;
-    menubar.querySelectorAll('span').forEach((span, i) => span.classList.toggle('open', i === index));
-    popup.replaceChildren(...menu[index].popup.map((item) => {
+  function tracked(active, barEntry, popupOpen, popupItem) {
+    tracking = { active, barEntry, popupOpen, popupItem };
+    showTracking();
+  }
+
+  function showTracking() {
+    const { active, barEntry, popupOpen, popupItem } = tracking;
+    menubar.querySelectorAll('span').forEach((span, i) => span.classList.toggle('open', active && i === barEntry));
+    const entry = active && popupOpen ? menu[barEntry] : undefined;
+    if (!entry || !entry.popup || frame.hidden || frame.classList.contains('minimized')) {
+      popup.hidden = true;
+      shownPopupOf = -1;
+      return;
+    }
+    if (shownPopupOf !== barEntry) {
+      fillPopup(entry.popup);
+      const at = menubar.querySelectorAll('span')[barEntry].getBoundingClientRect();
+      popup.style.left = (at.left + window.scrollX) + 'px';
+      popup.style.top = (at.bottom + window.scrollY) + 'px';
+      shownPopupOf = barEntry;
+    }
+    popup.querySelectorAll(':scope > div').forEach((row, i) => row.classList.toggle('hot', i === popupItem));
+    popup.hidden = false;
+  }
+
+  function fillPopup(items) {
+    popup.replaceChildren(...items.map((item, index) => {
       const row = document.createElement('div');
       row.className = itemClasses(item);
+      row.dataset.position = index;
       row.dataset.id = item.id;
       if (!item.separator) {
         const check = document.createElement('span');
@@ -140,32 +143,52 @@
         shortcut.textContent = item.shortcut;
         row.append(check, label, shortcut);
       }
-      row.addEventListener('mousedown', (event) => {
-        event.preventDefault();
-        event.stopPropagation();
-      });
-      row.addEventListener('click', (event) => {
-        event.stopPropagation();
-        if (selectable(item) && !item.popup) {
-          closePopup();
-          report(Report.MenuItem, item.id, 0);
-        }
-      });
       return row;
     }));
-    const entry = menubar.querySelectorAll('span')[index].getBoundingClientRect();
-    popup.style.left = (entry.left + window.scrollX) + 'px';
-    popup.style.top = (entry.bottom + window.scrollY) + 'px';
-    popup.hidden = false;
   }
 
-  function closePopup() {
-    openEntry = -1;
-    popup.hidden = true;
-    menubar.querySelectorAll('span').forEach((span) => span.classList.remove('open'));
+  // Where the pointer is in the menu: a bar entry, an item of the pop-up shown, or elsewhere.
+  function spotOf(target) {
+    const entry = target instanceof Element ? target.closest('#menubar > span') : null;
+    if (entry) {
+      return [Where.Bar, Number(entry.dataset.position), -1];
+    }
+    const item = target instanceof Element ? target.closest('#popup > div') : null;
+    if (item && !popup.hidden) {
+      return [Where.Popup, Number(item.dataset.position), shownPopupOf];
+    }
+    return [Where.Outside, -1, -1];
   }
 
-  document.addEventListener('mousedown', () => closePopup());
+  let lastMotion = '';
+  function reportPointer(action, event) {
+    const spot = spotOf(event.target);
+    if (action === Pointer.Motion) {
+      // Moves only while the menu is tracked, and only when they reach another entry or item.
+      const key = spot.join();
+      if (!tracking.active || key === lastMotion) {
+        return;
+      }
+      lastMotion = key;
+    }
+    report(Report.MenuPointer, action, spot[0], spot[1], spot[2]);
+  }
+
+  // Presses and releases all go to the core, which knows whether its menu loop runs.
+  document.addEventListener('mousedown', (event) => {
+    if (event.button === 0) {
+      if (spotOf(event.target)[0] !== Where.Outside) {
+        event.preventDefault();
+      }
+      reportPointer(Pointer.Press, event);
+    }
+  });
+  document.addEventListener('mouseup', (event) => {
+    if (event.button === 0) {
+      reportPointer(Pointer.Release, event);
+    }
+  });
+  document.addEventListener('mousemove', (event) => reportPointer(Pointer.Motion, event));
 
   // ---- the frame, the caption's buttons, keys and visibility ----
 
@@ -184,11 +207,19 @@
     report(frame.classList.contains('minimized') ? Report.Restore : Report.Minimize, 0, 0);
   });
 
+  // Alt counts when it is released with no other key pressed meanwhile, as on Win32.
+  let altAlone = false;
   document.addEventListener('keydown', (event) => {
     // Control and Command combinations stay the browser's (reload, address bar, ...).
     if (!running || event.ctrlKey || event.metaKey) {
       return;
     }
+    if (event.key === 'Alt') {
+      altAlone = !event.repeat || altAlone;
+      event.preventDefault();
+      return;
+    }
+    altAlone = false;
     let key = VirtualKeys[event.key];
     if (key === undefined && event.key.length === 1 && /[a-z0-9]/i.test(event.key)) {
       key = event.key.toUpperCase().charCodeAt(0);
@@ -197,11 +228,14 @@
       return;
     }
     event.preventDefault();
-    if (key === VirtualKeys.Escape && openEntry >= 0) {
-      closePopup();
-      return;
-    }
     report(Report.Key, key, event.altKey ? 1 : 0);
+  });
+  document.addEventListener('keyup', (event) => {
+    if (event.key === 'Alt' && altAlone && running) {
+      altAlone = false;
+      event.preventDefault();
+      report(Report.Key, AltKey, 1);
+    }
   });
 
   document.addEventListener('visibilitychange', () => {
@@ -231,14 +265,14 @@
 
   function ended(text) {
     running = false;
-    closePopup();
     frame.hidden = true;
+    popup.hidden = true;
     status.textContent = text;
     document.body.dataset.ended = 'true';
   }
 
   window.Module = {
-    plasmaPage: { title, menu: setMenu, placement, shown, destroyed },
+    plasmaPage: { title, menu: setMenu, tracking: tracked, placement, shown, destroyed },
     onRuntimeInitialized() {
       running = true;
       status.textContent = '';
