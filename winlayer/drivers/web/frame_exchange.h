@@ -17,15 +17,15 @@ struct PageFrame {
     std::int32_t x = 0;  // where the frame's top-left pixel lies within the client area
     std::int32_t y = 0;
     const std::uint8_t* rgba = nullptr;  // width * height * 4 bytes, rows top first
-    std::vector<std::uint8_t> bytes;
+    std::vector<std::uint32_t> words;    // what rgba points into: BGRX until the page takes it
 };
 
 class FrameExchange {
 public:
-    // The presenting side (one thread at a time): the surface in RGBA, made the newest frame.
+    // The presenting side (one thread at a time): a copy of the surface, made the newest frame.
     void Publish(const Surface& surface, int x, int y);
-    // The page's side (one thread): the newest frame if one came since the last call, else
-    // null. The frame stays the caller's until its next call.
+    // The page's side (one thread): the newest frame if one came since the last call, in RGBA,
+    // else null. The frame stays the caller's until its next call.
     const PageFrame* TakeNewest();
 
 private:
