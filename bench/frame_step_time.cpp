@@ -22,6 +22,7 @@ int main()
         const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
         best = took.count() / Frames < best ? took.count() / Frames : best;
     }
-    std::printf("FrameStep: %.1f us a frame (checksum %08x)\n", best, static_cast<unsigned>(PixelField[FieldPixels / 2]));
+    std::printf("FrameStep: %.1f us a frame (checksum %08x)\n", best,
+                static_cast<unsigned>(PixelField[FieldPixels / 2]));
     return 0;
 }

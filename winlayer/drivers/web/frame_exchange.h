@@ -31,9 +31,9 @@ public:
 private:
     static constexpr unsigned kFresh = 4;  // in middle_: the frame there is not yet taken
     PageFrame frames_[3];
-    unsigned back_ = 0;                  // the presenting side's
-    std::atomic<unsigned> middle_{1};    // exchanged by both
-    unsigned front_ = 2;                 // the page's
+    unsigned back_ = 0;                // the presenting side's
+    std::atomic<unsigned> middle_{1};  // exchanged by both
+    unsigned front_ = 2;               // the page's
 };
 
 }  // namespace winlayer

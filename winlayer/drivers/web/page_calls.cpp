@@ -47,13 +47,17 @@ void WindowOnPage(int visible, int minimized)
     EM_ASM({ Module.plasmaPage.shown($0 != 0, $1 != 0); }, visible, minimized);
 }
 
-void DestroyedOnPage() { EM_ASM({ Module.plasmaPage.destroyed(); }); }
+void DestroyedOnPage()
+{
+    EM_ASM({ Module.plasmaPage.destroyed(); });
+}
 
 }  // namespace
 
 void ShowTitle(const std::string& utf8)
 {
-    emscripten_async_run_in_main_runtime_thread(EM_FUNC_SIG_VI, reinterpret_cast<void*>(TitleOnPage), CopyForPage(utf8));
+    emscripten_async_run_in_main_runtime_thread(EM_FUNC_SIG_VI, reinterpret_cast<void*>(TitleOnPage),
+                                                CopyForPage(utf8));
 }
 
 void ShowMenu(const std::string& json)
@@ -64,8 +68,8 @@ void ShowMenu(const std::string& json)
 void ShowMenuTracking(const MenuTracking& tracking)
 {
     emscripten_async_run_in_main_runtime_thread(EM_FUNC_SIG_VIIII, reinterpret_cast<void*>(TrackingOnPage),
-                                                tracking.active ? 1 : 0, tracking.barEntry,
-                                                tracking.popupOpen ? 1 : 0, tracking.popupItem);
+                                                tracking.active ? 1 : 0, tracking.barEntry, tracking.popupOpen ? 1 : 0,
+                                                tracking.popupItem);
 }
 
 void ShowPlacement(const RECT& frame, const RECT& client)
@@ -80,9 +84,13 @@ void ShowPlacement(const RECT& frame, const RECT& client)
 
 void ShowWindow(bool visible, bool minimized)
 {
-    emscripten_async_run_in_main_runtime_thread(EM_FUNC_SIG_VII, reinterpret_cast<void*>(WindowOnPage), visible ? 1 : 0, minimized ? 1 : 0);
+    emscripten_async_run_in_main_runtime_thread(EM_FUNC_SIG_VII, reinterpret_cast<void*>(WindowOnPage), visible ? 1 : 0,
+                                                minimized ? 1 : 0);
 }
 
-void ShowDestroyed() { emscripten_async_run_in_main_runtime_thread(EM_FUNC_SIG_V, reinterpret_cast<void*>(DestroyedOnPage)); }
+void ShowDestroyed()
+{
+    emscripten_async_run_in_main_runtime_thread(EM_FUNC_SIG_V, reinterpret_cast<void*>(DestroyedOnPage));
+}
 
 }  // namespace winlayer::page

@@ -22,6 +22,4 @@ EMSCRIPTEN_KEEPALIVE void plasma_report(int kind, int first, int second, int thi
 {
     winlayer::ThePage().input.Put(winlayer::PageReport{kind, first, second, third, fourth});
 }
-
 }
-

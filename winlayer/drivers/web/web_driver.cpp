@@ -17,10 +17,14 @@ UserReport ToUserReport(const PageReport& report, HWND window)
 {
     using Kind = UserReport::Kind;
     switch (report.kind) {
-    case PageReport::FrameSize: return UserReport{Kind::FrameDragged, window, report.first, report.second};
-    case PageReport::Minimize: return UserReport{Kind::Minimize, window};
-    case PageReport::Restore: return UserReport{Kind::Restore, window};
-    case PageReport::Close: return UserReport{Kind::Close, window};
+    case PageReport::FrameSize:
+        return UserReport{Kind::FrameDragged, window, report.first, report.second};
+    case PageReport::Minimize:
+        return UserReport{Kind::Minimize, window};
+    case PageReport::Restore:
+        return UserReport{Kind::Restore, window};
+    case PageReport::Close:
+        return UserReport{Kind::Close, window};
     case PageReport::MenuPointer: {
         using input::MenuSpot;
         using input::PointerAction;
@@ -34,7 +38,8 @@ UserReport ToUserReport(const PageReport& report, HWND window)
         pointer.spot = where == MenuSpot::Where::Outside ? MenuSpot{} : MenuSpot{where, report.third, report.fourth};
         return pointer;
     }
-    default: return UserReport{Kind::Key, window, report.first, 0, report.second != 0};
+    default:
+        return UserReport{Kind::Key, window, report.first, 0, report.second != 0};
     }
 }
 
