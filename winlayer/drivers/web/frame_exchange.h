@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "gdi32/surface.h"
+#include "user32/driver.h"
 
 namespace winlayer {
 

@@ -1,7 +1,5 @@
 #include "drivers/web/page_calls.h"
 
-#include "user32/metrics.h"
-
 #include <emscripten.h>
 #include <emscripten/threading.h>
 
