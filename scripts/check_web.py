@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """The web page in headless Chromium: the program starts and draws, the frame resizes, the menu
-works by mouse, and each way of closing it ends the program with exit code 0 shown on the page.
+works by mouse and keyboard, the window minimises (by its button and while the page is hidden),
+and each way of closing it ends the program with exit code 0 shown on the page.
 
 Usage: check_web.py PAGE_FOLDER   (the folder with index.html and plasma.js, as built)
 Serves the folder on 127.0.0.1 with the isolation headers, runs one browser, and always stops both.
@@ -239,6 +240,22 @@ def minimise_and_restore(c):
     c.check(restored, 'the same button of the minimised window restores it')
 
 
+def minimised_while_hidden(c):
+    """Another tab in front hides the page: the window is minimised until the page shows again."""
+    other = c.page.call('Target.createTarget', url='about:blank')['targetId']
+    try:
+        c.check(waits(c, "document.visibilityState === 'hidden' &&"
+                         " document.getElementById('frame').classList.contains('minimized')", 'minimised while hidden'),
+                'with another tab in front, the page is hidden and the window minimised')
+    finally:
+        c.page.call('Target.closeTarget', targetId=other)
+    c.check(waits(c, "document.visibilityState === 'visible' &&"
+                     " !document.getElementById('frame').classList.contains('minimized')", 'restored when shown'),
+            'shown again, the window is restored')
+    c.check(c.wait_caption_size(FIELD_WIDTH, FIELD_HEIGHT, 'the caption after the restore'),
+            'and the caption is back at 256x200')
+
+
 def close_paths(c):
     c.press('Escape', 'Escape', 27)
     c.wait_exit('Escape')
@@ -290,7 +307,7 @@ def run(folder, plain, suites):
 def main():
     if len(sys.argv) != 2 or not os.path.exists(os.path.join(sys.argv[1], 'plasma.js')):
         sys.exit(__doc__.strip())
-    failures = run(sys.argv[1], False, [start_and_draw, resize_and_menu, menu_by_keyboard, minimise_and_restore, close_paths])
+    failures = run(sys.argv[1], False, [start_and_draw, resize_and_menu, menu_by_keyboard, minimise_and_restore, minimised_while_hidden, close_paths])
     failures += run(sys.argv[1], True, [from_plain_server])
     if failures:
         sys.exit(f'check_web.py: {len(failures)} check(s) failed')
