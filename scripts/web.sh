@@ -8,6 +8,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 # Debian's emscripten looks for its node modules where Debian keeps them.
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+if ! command -v emcmake >/dev/null 2>&1; then
+    echo "web.sh: emcmake not found: install Debian's emscripten (bash scripts/setup.sh test does)" >&2
+    exit 1
+fi
 mkdir -p build-web
 if ! emcmake cmake -S . -B build-web -DPLASMA_WEB=ON -DPLASMA_WERROR=ON -DCMAKE_BUILD_TYPE=Release >build-web/configure.log 2>&1; then
     cat build-web/configure.log
