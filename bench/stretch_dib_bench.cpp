@@ -1,0 +1,182 @@
+// StretchDIBits of the program's 256 x 200 field against a memcpy of the same destination bytes,
+// in the same run: 1:1, twice the size, a whole-number scale at a large size (8x) and a size
+// that is no whole multiple (1920 x 1080). The drawing alone is measured on a surface of the
+// destination's size, and the whole presentation at 256 x 200 (GetDC, StretchDIBits, ReleaseDC
+// on a window of the headless display) against the same memcpy.
+//
+// Prints each time and, at the end, each against its memcpy.
+#include <windows.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "gdi32/stretch_dib.h"
+#include "testing/testing.h"
+
+namespace {
+
+constexpr int kFieldWidth = 256;
+constexpr int kFieldHeight = 200;
+
+struct Size {
+    const char* label;
+    int width;
+    int height;
+};
+
+constexpr Size kSizes[] = {
+    {"256x200 (1:1)", 256, 200},
+    {"512x400 (2x)", 512, 400},
+    {"320x240 (1.25x, 1.2x)", 320, 240},
+    {"2048x1600 (8x)", 2048, 1600},
+    {"1920x1080 (7.5x, 5.4x)", 1920, 1080},
+};
+
+// The field as the program draws it: a bottom-up 32-bit image. Its words have a set fourth
+// byte, which the surface drops.
+struct Field {
+    BITMAPINFO info{};
+    std::vector<std::uint32_t> words;
+
+    Field() : words(static_cast<std::size_t>(kFieldWidth) * kFieldHeight)
+    {
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = kFieldWidth;
+        info.bmiHeader.biHeight = kFieldHeight;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        std::uint32_t state = 12345;
+        for (auto& word : words) {
+            state = state * 1664525u + 1013904223u;
+            word = state;
+        }
+    }
+};
+
+const Field& TheField()
+{
+    static const Field field;
+    return field;
+}
+
+void BM_Memcpy(benchmark::State& state, Size size)
+{
+    const std::size_t words = static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height);
+    const std::vector<std::uint32_t> source(words, 0x00123456u);
+    std::vector<std::uint32_t> destination(words);
+    for (auto _ : state) {
+        std::memcpy(destination.data(), source.data(), words * sizeof(std::uint32_t));
+        benchmark::DoNotOptimize(destination.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_StretchDib(benchmark::State& state, Size size)
+{
+    const Field& field = TheField();
+    winlayer::Surface surface;
+    surface.Resize(size.width, size.height);
+    for (auto _ : state) {
+        winlayer::StretchDibToSurface(surface, 0, 0, size.width, size.height, 0, 0, kFieldWidth, kFieldHeight,
+                                      field.words.data(), &field.info, DIB_RGB_COLORS, SRCCOPY);
+        benchmark::DoNotOptimize(surface.pixels.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+// One frame's presentation as the render thread makes it, on a 256 x 200 client area.
+void BM_PresentThroughDc(benchmark::State& state)
+{
+    winlayer::testing::UseHeadlessDisplay();
+    WNDCLASSEXA windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "StretchBenchClass";
+    RegisterClassExA(&windowClass);
+    // 256 x 200 inside a sizable frame and a caption.
+    HWND window = CreateWindowExA(0, windowClass.lpszClassName, "Bench", WS_OVERLAPPEDWINDOW, 30, 30,
+                                  kFieldWidth + 8, kFieldHeight + 26, nullptr, nullptr, GetModuleHandleA(nullptr),
+                                  nullptr);
+    ShowWindow(window, SW_SHOWNORMAL);
+    const Field& field = TheField();
+    for (auto _ : state) {
+        HDC dc = GetDC(window);
+        StretchDIBits(dc, 0, 0, kFieldWidth, kFieldHeight, 0, 0, kFieldWidth, kFieldHeight, field.words.data(),
+                      &field.info, DIB_RGB_COLORS, SRCCOPY);
+        ReleaseDC(window, dc);
+    }
+    DestroyWindow(window);
+}
+
+// Shows the console report and keeps each benchmark's best time.
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.error_occurred || run.run_type != Run::RT_Iteration) {
+                continue;
+            }
+            const std::string name = run.benchmark_name();
+            const double time = run.GetAdjustedRealTime();
+            const auto known = best_.find(name);
+            best_[name] = known == best_.end() ? time : std::min(known->second, time);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    // In microseconds, the unit every benchmark here reports in; NaN when it did not run.
+    double Time(const std::string& name) const
+    {
+        const auto found = best_.find(name);
+        return found == best_.end() ? std::numeric_limits<double>::quiet_NaN() : found->second;
+    }
+
+private:
+    std::map<std::string, double> best_;
+};
+
+std::string Name(const char* what, const Size& size) { return std::string(what) + "/" + size.label; }
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    for (const Size& size : kSizes) {
+        benchmark::RegisterBenchmark(Name("memcpy", size).c_str(), BM_Memcpy, size)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(Name("StretchDIBits", size).c_str(), BM_StretchDib, size)
+            ->Unit(benchmark::kMicrosecond);
+    }
+    benchmark::RegisterBenchmark("GetDC+StretchDIBits+ReleaseDC/256x200 (1:1)", BM_PresentThroughDc)
+        ->Unit(benchmark::kMicrosecond);
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    std::printf("\n%-26s %12s %12s %8s\n", "destination", "memcpy us", "stretch us", "ratio");
+    for (const Size& size : kSizes) {
+        const double copy = reporter.Time(Name("memcpy", size));
+        const double stretch = reporter.Time(Name("StretchDIBits", size));
+        std::printf("%-26s %12.2f %12.2f %8.2f\n", size.label, copy, stretch, stretch / copy);
+    }
+    const double copy = reporter.Time(Name("memcpy", kSizes[0]));
+    const double present = reporter.Time("GetDC+StretchDIBits+ReleaseDC/256x200 (1:1)");
+    std::printf("%-26s %12.2f %12.2f %8.2f   (GetDC, StretchDIBits, ReleaseDC, headless display)\n",
+                "256x200 presented", copy, present, present / copy);
+    benchmark::Shutdown();
+    return 0;
+}
