@@ -377,6 +377,8 @@ int StretchDibToSurface(Surface& surface, int xDest, int yDest, int destWidth, i
         return scanLines;
     }
 
+    surface.BeforeDrawing(columns.first == 0 && columns.last == surface.width && rows.first == 0 &&
+                          rows.last == surface.height);
     const bool shrunk = columnAxis.source.count > columnAxis.dest.count || rowAxis.source.count > rowAxis.dest.count;
     if (!shrunk) {
         ColumnPlan plan;

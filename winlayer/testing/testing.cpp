@@ -119,8 +119,15 @@ void CloseFromSystemMenu(HWND window) { input::SystemMenuCloseChosen(window); }
 std::optional<ShownWindow> Shown(HWND window)
 {
     auto lock = LockLayer();
-    const ShownWindow* shown = Display() == nullptr ? nullptr : Display()->Find(window);
-    return shown == nullptr ? std::nullopt : std::optional<ShownWindow>(*shown);
+    return Display() == nullptr ? std::nullopt : Display()->Snapshot(window);
+}
+
+std::optional<std::string> ShownTitle(HWND window)
+{
+    auto lock = LockLayer();
+    const std::optional<ShownWindow> shown =
+        Display() == nullptr ? std::nullopt : Display()->SnapshotWithoutPixels(window);
+    return shown ? std::optional<std::string>(shown->title) : std::nullopt;
 }
 
 }  // namespace winlayer::testing

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 
 #include "drivers/driver.h"
@@ -31,12 +32,24 @@ public:
     void SurfaceChanged(HWND window, const Surface& surface, POINT origin) override;
     void WindowDestroyed(HWND window) override;
 
-    // Called with the layer lock held, like the operations above.
-    const ShownWindow* Find(HWND window) const;
+    // What the screen shows of the window now, its pixels copied; called with the layer lock
+    // held, like the operations above.
+    std::optional<ShownWindow> Snapshot(HWND window) const;
+    // The same without the pixels, which cost nothing then.
+    std::optional<ShownWindow> SnapshotWithoutPixels(HWND window) const;
 
 private:
+    // A window as the screen shows it. Its pixels are the window's own surface, shown by
+    // reference: nothing is copied a frame. The surface lives in the window's record, which
+    // outlasts WindowDestroyed; the surface keeps the frame last presented aside while it
+    // is drawn on (Surface::KeepPresented).
+    struct Record {
+        ShownWindow shown;  // all but the pixels
+        const Surface* surface = nullptr;
+    };
+
     SIZE screen_;
-    std::map<HWND, ShownWindow> windows_;
+    std::map<HWND, Record> windows_;
 };
 
 }  // namespace winlayer
