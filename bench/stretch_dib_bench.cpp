@@ -93,26 +93,47 @@ void BM_StretchDib(benchmark::State& state, Size size)
     }
 }
 
+// A shown window with a 256 x 200 client area on a fresh headless display.
+HWND BenchWindow()
+{
+    winlayer::testing::UseHeadlessDisplay();
+    static const bool registered = [] {
+        WNDCLASSEXA windowClass{};
+        windowClass.cbSize = sizeof windowClass;
+        windowClass.lpfnWndProc = DefWindowProcA;
+        windowClass.hInstance = GetModuleHandleA(nullptr);
+        windowClass.lpszClassName = "StretchBenchClass";
+        return RegisterClassExA(&windowClass) != 0;
+    }();
+    static_cast<void>(registered);
+    // 256 x 200 inside a sizable frame and a caption.
+    HWND window = CreateWindowExA(0, "StretchBenchClass", "Bench", WS_OVERLAPPEDWINDOW, 30, 30, kFieldWidth + 8,
+                                  kFieldHeight + 26, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    ShowWindow(window, SW_SHOWNORMAL);
+    return window;
+}
+
 // One frame's presentation as the render thread makes it, on a 256 x 200 client area.
 void BM_PresentThroughDc(benchmark::State& state)
 {
-    winlayer::testing::UseHeadlessDisplay();
-    WNDCLASSEXA windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = DefWindowProcA;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.lpszClassName = "StretchBenchClass";
-    RegisterClassExA(&windowClass);
-    // 256 x 200 inside a sizable frame and a caption.
-    HWND window = CreateWindowExA(0, windowClass.lpszClassName, "Bench", WS_OVERLAPPEDWINDOW, 30, 30,
-                                  kFieldWidth + 8, kFieldHeight + 26, nullptr, nullptr, GetModuleHandleA(nullptr),
-                                  nullptr);
-    ShowWindow(window, SW_SHOWNORMAL);
+    HWND window = BenchWindow();
     const Field& field = TheField();
     for (auto _ : state) {
         HDC dc = GetDC(window);
         StretchDIBits(dc, 0, 0, kFieldWidth, kFieldHeight, 0, 0, kFieldWidth, kFieldHeight, field.words.data(),
                       &field.info, DIB_RGB_COLORS, SRCCOPY);
+        ReleaseDC(window, dc);
+    }
+    DestroyWindow(window);
+}
+
+// What a frame costs besides the drawing: the context taken and given back, the damage
+// reported to the display.
+void BM_ContextOnly(benchmark::State& state)
+{
+    HWND window = BenchWindow();
+    for (auto _ : state) {
+        HDC dc = GetDC(window);
         ReleaseDC(window, dc);
     }
     DestroyWindow(window);
@@ -159,6 +180,7 @@ int main(int argc, char** argv)
     }
     benchmark::RegisterBenchmark("GetDC+StretchDIBits+ReleaseDC/256x200 (1:1)", BM_PresentThroughDc)
         ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("GetDC+ReleaseDC", BM_ContextOnly)->Unit(benchmark::kMicrosecond);
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
@@ -177,6 +199,8 @@ int main(int argc, char** argv)
     const double present = reporter.Time("GetDC+StretchDIBits+ReleaseDC/256x200 (1:1)");
     std::printf("%-26s %12.2f %12.2f %8.2f   (GetDC, StretchDIBits, ReleaseDC, headless display)\n",
                 "256x200 presented", copy, present, present / copy);
+    std::printf("GetDC and ReleaseDC alone, with the damage reported to the display: %.3f us\n",
+                reporter.Time("GetDC+ReleaseDC"));
     benchmark::Shutdown();
     return 0;
 }
