@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gdi32/stretch_dib.h"
+#include "gdi32/stretch_dib_lines.h"
 
 namespace winlayer {
 namespace {
@@ -278,6 +279,59 @@ TEST(StretchDibScaling, EveryScaleMatchesTheRulesPixelForPixel)
                                            c.srcWidth, c.srcHeight);
         Draw(surface, dib, c.xDest, c.yDest, c.destWidth, c.destHeight, c.xSrc, c.ySrc, c.srcWidth, c.srcHeight);
         EXPECT_EQ(Rows(surface), expected);
+    }
+}
+
+TEST(StretchDibLines, WholeScalesAndRunsWriteTheirPixelsAndNothingElse)
+{
+    // The line writers that a processor without AVX2 uses for every enlargement but 2x (this
+    // one may use lane permutation instead). Each reads only the DIB words its pixels show
+    // (the row ends right after them, for the address checker to see) and writes only its
+    // pixels (a guard word follows them).
+    constexpr std::uint32_t kGuard = 0xDEADBEEFu;
+    for (std::int64_t k = 2; k <= 9; ++k) {
+        for (std::int64_t shown = 0; shown < k; ++shown) {
+            for (std::int64_t count = 1; count <= 3 * k + 9; ++count) {
+                SCOPED_TRACE(testing::Message() << k << "x, " << shown << " shown, " << count << " pixels");
+                const std::int64_t wordsRead = (shown + count + k - 1) / k;
+                std::vector<std::uint32_t> row;
+                for (std::int64_t i = 0; i < wordsRead; ++i) {
+                    row.push_back(static_cast<std::uint32_t>(0xA5000000u | (i + 1)));
+                }
+                std::vector<std::uint32_t> line(static_cast<std::size_t>(count) + 1, kGuard);
+                stretch_lines::Replicate(line.data(), count, reinterpret_cast<const unsigned char*>(row.data()),
+                                         shown, k);
+                for (std::int64_t x = 0; x < count; ++x) {
+                    ASSERT_EQ(line[static_cast<std::size_t>(x)], static_cast<std::uint32_t>((shown + x) / k + 1))
+                        << "pixel " << x;
+                }
+                ASSERT_EQ(line.back(), kGuard);
+            }
+        }
+    }
+
+    // Runs of every length up to 9, in an order that puts long runs next to short ones.
+    std::vector<stretch_lines::ColumnRun> runs;
+    std::vector<std::uint32_t> expected;
+    for (std::int32_t i = 0; i < 40; ++i) {
+        const std::int32_t length = 1 + (i * 7) % 9;
+        runs.push_back({i, length});
+        expected.insert(expected.end(), static_cast<std::size_t>(length), static_cast<std::uint32_t>(i + 1));
+    }
+    std::vector<std::uint32_t> row;
+    for (std::int32_t i = 0; i < 40; ++i) {
+        row.push_back(0xA5000000u | static_cast<std::uint32_t>(i + 1));
+    }
+    for (std::size_t used = 1; used <= runs.size(); ++used) {
+        std::int64_t count = 0;
+        for (std::size_t i = 0; i < used; ++i) {
+            count += runs[i].length;
+        }
+        std::vector<std::uint32_t> line(static_cast<std::size_t>(count) + 1, kGuard);
+        stretch_lines::FillRuns(line.data(), count, runs.data(), used,
+                                reinterpret_cast<const unsigned char*>(row.data()));
+        ASSERT_TRUE(std::equal(line.begin(), line.end() - 1, expected.begin())) << used << " runs";
+        ASSERT_EQ(line.back(), kGuard) << used << " runs";
     }
 }
 
