@@ -40,9 +40,9 @@ public:
 
 private:
     // A window as the screen shows it. Its pixels are the window's own surface, shown by
-    // reference: nothing is copied a frame. The surface lives in the window's record, which
-    // outlasts WindowDestroyed; the surface keeps the frame last presented aside while it
-    // is drawn on (Surface::KeepPresented).
+    // reference, so nothing is copied a frame: the surface keeps the frame last presented
+    // aside while it is drawn on (Surface::KeepPresented). The surface lives in the window's
+    // record, which the core removes only after WindowDestroyed.
     struct Record {
         ShownWindow shown;  // all but the pixels
         const Surface* surface = nullptr;
