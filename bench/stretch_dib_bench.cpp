@@ -1,8 +1,9 @@
 // StretchDIBits of the program's 256 x 200 field against a memcpy of the same destination bytes,
-// in the same run: 1:1, twice the size, a whole-number scale at a large size (8x) and a size
-// that is no whole multiple (1920 x 1080). The drawing alone is measured on a surface of the
-// destination's size, and the whole presentation at 256 x 200 (GetDC, StretchDIBits, ReleaseDC
-// on a window of the headless display) against the same memcpy.
+// in the same run: 1:1, twice the size, a small size that is no whole multiple (1.25x), a
+// whole-number scale at a large size (8x) and a large size that is no whole multiple
+// (1920 x 1080). The drawing alone is measured on a surface of the destination's size, and the
+// whole presentation (GetDC, StretchDIBits, ReleaseDC on a window of the headless display)
+// against the same memcpy.
 //
 // Prints each time and, at the end, each against its memcpy.
 #include <windows.h>
@@ -13,13 +14,15 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
 #include "gdi32/stretch_dib.h"
-#include "testing/testing.h"
+#include "drivers/driver.h"
+#include "drivers/headless/headless_driver.h"
 
 namespace {
 
@@ -93,10 +96,10 @@ void BM_StretchDib(benchmark::State& state, Size size)
     }
 }
 
-// A shown window with a 256 x 200 client area on a fresh headless display.
-HWND BenchWindow()
+// A shown window with a client area of `size` on a fresh headless display large enough.
+HWND BenchWindow(Size size)
 {
-    winlayer::testing::UseHeadlessDisplay();
+    winlayer::InstallDriver(std::make_unique<winlayer::HeadlessDriver>(SIZE{2560, 1600}));
     static const bool registered = [] {
         WNDCLASSEXA windowClass{};
         windowClass.cbSize = sizeof windowClass;
@@ -106,21 +109,22 @@ HWND BenchWindow()
         return RegisterClassExA(&windowClass) != 0;
     }();
     static_cast<void>(registered);
-    // 256 x 200 inside a sizable frame and a caption.
-    HWND window = CreateWindowExA(0, "StretchBenchClass", "Bench", WS_OVERLAPPEDWINDOW, 30, 30, kFieldWidth + 8,
-                                  kFieldHeight + 26, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    // The client area inside a sizable frame and a caption.
+    HWND window = CreateWindowExA(0, "StretchBenchClass", "Bench", WS_OVERLAPPEDWINDOW, 30, 30, size.width + 8,
+                                  size.height + 26, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     ShowWindow(window, SW_SHOWNORMAL);
     return window;
 }
 
-// One frame's presentation as the render thread makes it, on a 256 x 200 client area.
-void BM_PresentThroughDc(benchmark::State& state)
+// One frame's presentation as the render thread makes it. The headless display keeps each
+// frame shown by reference, so the surface's two buffers take turns.
+void BM_PresentThroughDc(benchmark::State& state, Size size)
 {
-    HWND window = BenchWindow();
+    HWND window = BenchWindow(size);
     const Field& field = TheField();
     for (auto _ : state) {
         HDC dc = GetDC(window);
-        StretchDIBits(dc, 0, 0, kFieldWidth, kFieldHeight, 0, 0, kFieldWidth, kFieldHeight, field.words.data(),
+        StretchDIBits(dc, 0, 0, size.width, size.height, 0, 0, kFieldWidth, kFieldHeight, field.words.data(),
                       &field.info, DIB_RGB_COLORS, SRCCOPY);
         ReleaseDC(window, dc);
     }
@@ -131,13 +135,17 @@ void BM_PresentThroughDc(benchmark::State& state)
 // reported to the display.
 void BM_ContextOnly(benchmark::State& state)
 {
-    HWND window = BenchWindow();
+    HWND window = BenchWindow(kSizes[0]);
     for (auto _ : state) {
         HDC dc = GetDC(window);
         ReleaseDC(window, dc);
     }
     DestroyWindow(window);
 }
+
+// Each benchmark runs this many times, and the best counts: the machine may be busy with
+// other work now and then.
+constexpr int kRepetitions = 5;
 
 // Shows the console report and keeps each benchmark's best time.
 class SummaryReporter : public benchmark::ConsoleReporter {
@@ -148,7 +156,7 @@ public:
             if (run.error_occurred || run.run_type != Run::RT_Iteration) {
                 continue;
             }
-            const std::string name = run.benchmark_name();
+            const std::string name = run.run_name.function_name;
             const double time = run.GetAdjustedRealTime();
             const auto known = best_.find(name);
             best_[name] = known == best_.end() ? time : std::min(known->second, time);
@@ -174,13 +182,21 @@ std::string Name(const char* what, const Size& size) { return std::string(what) 
 int main(int argc, char** argv)
 {
     for (const Size& size : kSizes) {
-        benchmark::RegisterBenchmark(Name("memcpy", size).c_str(), BM_Memcpy, size)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(Name("memcpy", size).c_str(), BM_Memcpy, size)
+            ->Unit(benchmark::kMicrosecond)
+            ->Repetitions(kRepetitions);
         benchmark::RegisterBenchmark(Name("StretchDIBits", size).c_str(), BM_StretchDib, size)
-            ->Unit(benchmark::kMicrosecond);
+            ->Unit(benchmark::kMicrosecond)
+            ->Repetitions(kRepetitions);
     }
-    benchmark::RegisterBenchmark("GetDC+StretchDIBits+ReleaseDC/256x200 (1:1)", BM_PresentThroughDc)
-        ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("GetDC+ReleaseDC", BM_ContextOnly)->Unit(benchmark::kMicrosecond);
+    for (const Size& size : kSizes) {
+        benchmark::RegisterBenchmark(Name("presented", size).c_str(), BM_PresentThroughDc, size)
+            ->Unit(benchmark::kMicrosecond)
+            ->Repetitions(kRepetitions);
+    }
+    benchmark::RegisterBenchmark("GetDC+ReleaseDC", BM_ContextOnly)
+        ->Unit(benchmark::kMicrosecond)
+        ->Repetitions(kRepetitions);
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
@@ -189,16 +205,17 @@ int main(int argc, char** argv)
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    std::printf("\n%-26s %12s %12s %8s\n", "destination", "memcpy us", "stretch us", "ratio");
+    std::printf("\nAgainst a memcpy of the destination bytes; 'presented' is GetDC, StretchDIBits and\n"
+                "ReleaseDC on a window of the headless display, which keeps each frame shown\n");
+    std::printf("%-26s %10s %13s %8s %13s %8s\n", "destination", "memcpy us", "StretchDIBits", "ratio", "presented",
+                "ratio");
     for (const Size& size : kSizes) {
         const double copy = reporter.Time(Name("memcpy", size));
         const double stretch = reporter.Time(Name("StretchDIBits", size));
-        std::printf("%-26s %12.2f %12.2f %8.2f\n", size.label, copy, stretch, stretch / copy);
+        const double present = reporter.Time(Name("presented", size));
+        std::printf("%-26s %10.2f %13.2f %8.2f %13.2f %8.2f\n", size.label, copy, stretch, stretch / copy, present,
+                    present / copy);
     }
-    const double copy = reporter.Time(Name("memcpy", kSizes[0]));
-    const double present = reporter.Time("GetDC+StretchDIBits+ReleaseDC/256x200 (1:1)");
-    std::printf("%-26s %12.2f %12.2f %8.2f   (GetDC, StretchDIBits, ReleaseDC, headless display)\n",
-                "256x200 presented", copy, present, present / copy);
     std::printf("GetDC and ReleaseDC alone, with the damage reported to the display: %.3f us\n",
                 reporter.Time("GetDC+ReleaseDC"));
     benchmark::Shutdown();

@@ -306,6 +306,19 @@ void DrawUnshrunkColumns(Surface& surface, const DibPixels& dib, const Axis& col
     const std::size_t runBytes = static_cast<std::size_t>(x1 - x0) * sizeof(std::uint32_t);
     const std::size_t surfaceWidth = static_cast<std::size_t>(surface.width);
     NearestWalk rowWalk(rowAxis, rows.first - rowAxis.dest.first);
+    if (plan.kind == ColumnPlan::Kind::Straight && rowAxis.source.count == rowAxis.dest.count && !rowAxis.mirrored) {
+        // 1:1 both ways, the program's own case: each line copies the DIB row after the last.
+        const unsigned char* source = dib.Row(rowWalk.Source()) + plan.firstColumn * 4;
+        const std::ptrdiff_t rowStep = (dib.bottomUp ? -1 : 1) * static_cast<std::ptrdiff_t>(dib.width) * 4;
+        for (std::int64_t y = rows.first; y < rows.last; ++y) {
+            std::uint32_t* line = surface.pixels.data() + static_cast<std::size_t>(y) * surfaceWidth;
+            stretch_lines::CopyColours(line + x0, source, x1 - x0);
+            if (y + 1 < rows.last) {
+                source += rowStep;  // never past the DIB's last row
+            }
+        }
+        return;
+    }
     std::int64_t previousRow = -1;
     std::uint32_t* previousLine = nullptr;
     for (std::int64_t y = rows.first; y < rows.last; ++y, rowWalk.Next()) {
