@@ -282,7 +282,7 @@ TEST(StretchDibScaling, EveryScaleMatchesTheRulesPixelForPixel)
     }
 }
 
-TEST(StretchDibLines, WholeScalesAndRunsWriteTheirPixelsAndNothingElse)
+TEST(StretchDibLines, WholeScalesRunsAndStreamedLinesWriteTheirPixelsAndNothingElse)
 {
     // The line writers that a processor without AVX2 uses for every enlargement but 2x (this
     // one may use lane permutation instead). Each reads only the DIB words its pixels show
@@ -322,6 +322,20 @@ TEST(StretchDibLines, WholeScalesAndRunsWriteTheirPixelsAndNothingElse)
     for (std::int32_t i = 0; i < 40; ++i) {
         row.push_back(0xA5000000u | static_cast<std::uint32_t>(i + 1));
     }
+    // Repeated lines written past the caches, from every alignment.
+    for (std::size_t offset = 0; offset < 4; ++offset) {
+        for (std::int64_t count = 0; count <= 13; ++count) {
+            std::vector<std::uint32_t> line(offset + static_cast<std::size_t>(count) + 1, kGuard);
+            stretch_lines::StreamLine(line.data() + offset, row.data(), count);
+            stretch_lines::FinishStreaming();
+            ASSERT_TRUE(std::equal(line.begin() + static_cast<std::ptrdiff_t>(offset), line.end() - 1, row.begin()))
+                << offset << " " << count;
+            ASSERT_TRUE(std::all_of(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(offset),
+                                    [](std::uint32_t word) { return word == kGuard; }));
+            ASSERT_EQ(line.back(), kGuard);
+        }
+    }
+
     for (std::size_t used = 1; used <= runs.size(); ++used) {
         std::int64_t count = 0;
         for (std::size_t i = 0; i < used; ++i) {

@@ -19,6 +19,9 @@ using stretch_lines::kColourBits;
 // Columns are mapped in runs of this many, so the mapping table lives on the stack.
 constexpr std::int64_t kColumnRun = 512;
 
+// A surface from this size on is larger than the caches keep for a frame.
+constexpr std::size_t kStreamingBytes = std::size_t{4} << 20;
+
 // A run of pixels on one axis: [first, first + count).
 struct Interval {
     std::int64_t first = 0;
@@ -298,9 +301,10 @@ void PlanColumns(const Axis& axis, std::int64_t dibWidth, std::int64_t x0, std::
     }
 }
 
-// Draws columns [x0, x1) of the visible rows, neither axis being shrunk.
+// Draws columns [x0, x1) of the visible rows, neither axis being shrunk. `streamRepeats` when
+// the lines that repeat the one above go past the caches.
 void DrawUnshrunkColumns(Surface& surface, const DibPixels& dib, const Axis& columnAxis, const Axis& rowAxis,
-                         Visible rows, std::int64_t x0, std::int64_t x1, ColumnPlan& plan)
+                         Visible rows, std::int64_t x0, std::int64_t x1, bool streamRepeats, ColumnPlan& plan)
 {
     PlanColumns(columnAxis, dib.width, x0, x1, plan);
     const std::size_t runBytes = static_cast<std::size_t>(x1 - x0) * sizeof(std::uint32_t);
@@ -325,8 +329,12 @@ void DrawUnshrunkColumns(Surface& surface, const DibPixels& dib, const Axis& col
         const std::int64_t sourceRow = rowWalk.Source();
         std::uint32_t* line = surface.pixels.data() + static_cast<std::size_t>(y) * surfaceWidth;
         if (sourceRow == previousRow) {
-            // An enlarged row repeats the one above it.
-            std::memcpy(line + x0, previousLine + x0, runBytes);
+            // An enlarged row repeats the last one drawn, which the caches still hold.
+            if (streamRepeats) {
+                stretch_lines::StreamLine(line + x0, previousLine + x0, x1 - x0);
+            } else {
+                std::memcpy(line + x0, previousLine + x0, runBytes);
+            }
             continue;
         }
         const unsigned char* source = dib.Row(sourceRow);
@@ -390,14 +398,20 @@ int StretchDibToSurface(Surface& surface, int xDest, int yDest, int destWidth, i
         return scanLines;
     }
 
-    surface.BeforeDrawing(columns.first == 0 && columns.last == surface.width && rows.first == 0 &&
-                          rows.last == surface.height);
+    const bool freshBuffer = surface.BeforeDrawing(columns.first == 0 && columns.last == surface.width &&
+                                                   rows.first == 0 && rows.last == surface.height);
     const bool shrunk = columnAxis.source.count > columnAxis.dest.count || rowAxis.source.count > rowAxis.dest.count;
     if (!shrunk) {
+        // A buffer set aside a frame ago is out of the caches, and no display reads it before
+        // the next presentation: on a large surface, the repeated lines bypass the caches.
+        const bool streamRepeats = freshBuffer && surface.pixels.size() * sizeof(std::uint32_t) >= kStreamingBytes;
         ColumnPlan plan;
         for (std::int64_t x0 = columns.first; x0 < columns.last; x0 += kColumnRun) {
             DrawUnshrunkColumns(surface, dib, columnAxis, rowAxis, rows, x0, std::min(x0 + kColumnRun, columns.last),
-                                plan);
+                                streamRepeats, plan);
+        }
+        if (streamRepeats) {
+            stretch_lines::FinishStreaming();
         }
         return scanLines;
     }

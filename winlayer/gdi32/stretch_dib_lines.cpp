@@ -6,6 +6,8 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define WINLAYER_HAS_AVX2_PATH 1
+#elif defined(__SSE2__)
+#include <emmintrin.h>
 #endif
 
 namespace winlayer::stretch_lines {
@@ -106,6 +108,37 @@ void FillRuns(std::uint32_t* to, std::int64_t count, const ColumnRun* runs, std:
         to += length;
     }
 }
+
+#if defined(__SSE2__)
+
+void StreamLine(std::uint32_t* to, const std::uint32_t* from, std::int64_t count)
+{
+    // Streaming stores need 16-byte aligned addresses; the words before the first one are
+    // stored as usual.
+    std::int64_t i = 0;
+    for (; i < count && reinterpret_cast<std::uintptr_t>(to + i) % 16 != 0; ++i) {
+        to[i] = from[i];
+    }
+    for (; i + 4 <= count; i += 4) {
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+    }
+    for (; i < count; ++i) {
+        to[i] = from[i];
+    }
+}
+
+void FinishStreaming() { _mm_sfence(); }
+
+#else
+
+void StreamLine(std::uint32_t* to, const std::uint32_t* from, std::int64_t count)
+{
+    std::memcpy(to, from, static_cast<std::size_t>(count) * sizeof(std::uint32_t));
+}
+
+void FinishStreaming() {}
+
+#endif
 
 #if WINLAYER_HAS_AVX2_PATH
 

@@ -29,6 +29,12 @@ struct ColumnRun {
 void FillRuns(std::uint32_t* to, std::int64_t count, const ColumnRun* runs, std::size_t runCount,
               const unsigned char* from);
 
+// `count` surface words, as a copy of a line above, with stores that go past the caches: for
+// a large surface that nothing reads soon, which the caches would only be flushed for.
+// FinishStreaming() orders them before anything that follows.
+void StreamLine(std::uint32_t* to, const std::uint32_t* from, std::int64_t count);
+void FinishStreaming();
+
 // Eight pixels that show DIB words base + lane[0..7], each lane below 8: the pixels of an
 // enlarged line, eight at a time, with one vector permutation where the processor has one.
 struct alignas(32) LaneBlock {

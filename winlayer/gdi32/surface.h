@@ -39,19 +39,21 @@ struct Surface {
 
     // Called before pixels change other than just before a presentation. `everyPixel` when
     // the drawing rewrites them all: then the two buffers simply trade places, and nothing is
-    // copied.
-    void BeforeDrawing(bool everyPixel)
+    // copied. True when they did: the pixels drawn on are then the frame before last, which
+    // no display reads before the next presentation.
+    bool BeforeDrawing(bool everyPixel)
     {
         if (!kept_.wanted || kept_.drawnSince) {
-            return;
+            return false;
         }
+        kept_.drawnSince = true;
         if (everyPixel) {
             kept_.pixels.resize(pixels.size());  // allocates only the first time and on resizing
             std::swap(pixels, kept_.pixels);
-        } else {
-            kept_.pixels.assign(pixels.begin(), pixels.end());
+            return true;
         }
-        kept_.drawnSince = true;
+        kept_.pixels.assign(pixels.begin(), pixels.end());
+        return false;
     }
 
 private:
