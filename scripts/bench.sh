@@ -2,7 +2,7 @@
 # Sets up, builds with optimisation and runs the benchmarks.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+bash scripts/setup.sh test
 bash scripts/build.sh build-bench -DCMAKE_BUILD_TYPE=Release
 for bench in build-bench/bench/*_bench; do
     "$bench"

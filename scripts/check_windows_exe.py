@@ -61,6 +61,29 @@ def pe_menus(pe):
     return menus
 
 
+def section_names(pe, data):
+    """The sections' names; a long name ("/4") is read from the COFF string table."""
+    header = pe.FILE_HEADER
+    strings = header.PointerToSymbolTable + 18 * header.NumberOfSymbols
+    names = []
+    for section in pe.sections:
+        name = section.Name.rstrip(b"\0")
+        if name.startswith(b"/") and name[1:].isdigit() and header.PointerToSymbolTable:
+            start = strings + int(name[1:])
+            name = data[start:data.index(b"\0", start)]
+        names.append(name.decode("latin-1"))
+    return names
+
+
+def file_version(pe):
+    """The fixed file version of the version resource as "a.b.c.d", or None without one."""
+    if not hasattr(pe, "VS_FIXEDFILEINFO"):
+        return None
+    info = pe.VS_FIXEDFILEINFO[0]
+    return "%d.%d.%d.%d" % (info.FileVersionMS >> 16, info.FileVersionMS & 0xFFFF,
+                            info.FileVersionLS >> 16, info.FileVersionLS & 0xFFFF)
+
+
 def system_calls(objects):
     """Names of the system functions the program's objects call (stdcall imports)."""
     symbols = subprocess.run(["i686-w64-mingw32-nm", "-u", *objects], check=True,
@@ -69,7 +92,9 @@ def system_calls(objects):
 
 
 def main(exe, linux_res, objects):
-    pe = pefile.PE(exe)
+    with open(exe, "rb") as image:
+        data = image.read()
+    pe = pefile.PE(data=data)
     header = pe.OPTIONAL_HEADER
     imports = {entry.dll.decode().upper(): {i.name.decode() for i in entry.imports if i.name}
                for entry in pe.DIRECTORY_ENTRY_IMPORT}
@@ -82,6 +107,8 @@ def main(exe, linux_res, objects):
 
     menu = exe_menus.get((MENU_ID, LANG_NEUTRAL), b"")
     wide = sorted(c for c in calls if c.endswith("W"))
+    debug_sections = [name for name in section_names(pe, data) if name.startswith(".debug")]
+    version = file_version(pe)
     # (what, passed, what was found instead)
     checks = [
         ("machine i386", pe.FILE_HEADER.Machine == 0x14C, hex(pe.FILE_HEADER.Machine)),
@@ -99,6 +126,10 @@ def main(exe, linux_res, objects):
         ("every system call of the program is imported by that name", calls <= system_imports,
          sorted(calls - system_imports)),
         ("the program calls ANSI functions only", not wide, wide),
+        ("no debug sections (stripped at link)", not debug_sections, debug_sections),
+        ("no symbol table", pe.FILE_HEADER.PointerToSymbolTable == 0,
+         hex(pe.FILE_HEADER.PointerToSymbolTable)),
+        ("a version resource (%s)" % version, version is not None, version),
         ("one menu resource, 100, language neutral", list(exe_menus) == [(MENU_ID, LANG_NEUTRAL)],
          sorted(exe_menus)),
         ("the Linux build's one menu resource is 100, language neutral",

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Sets up, builds and starts the program.
+# Sets up what building and running need, builds only the program (no tests, no benchmarks)
+# and starts it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
-bash scripts/build.sh build-release -DCMAKE_BUILD_TYPE=Release
+bash scripts/setup.sh run
+BUILD_TARGET=plasma bash scripts/build.sh build-release -DCMAKE_BUILD_TYPE=Release -DPLASMA_TESTS=OFF
 exec build-release/shell/plasma

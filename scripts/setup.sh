@@ -1,16 +1,48 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need, if any is missing.
+# Installs the Debian packages a command needs, if any is missing:
+#   setup.sh run    building and running the program
+#   setup.sh test   that, and what the tests, benchmarks, fuzzing, the Windows cross build and the
+#                   package check need (the default)
+# As root it runs apt-get, otherwise sudo apt-get; without sudo it names the missing packages
+# and the command to install them, in one line, and exits 1.
 set -euo pipefail
 
-packages=(
+# The compiler and build tools, the X11 driver's libraries, and windres, which compiles the
+# resource script (with the host's preprocessor, so MinGW's compilers are not needed for it).
+run_packages=(
     cmake g++ make
-    libgtest-dev libgmock-dev libbenchmark-dev
-    binutils-mingw-w64-i686 g++-mingw-w64-i686
-    libx11-dev libxext-dev libxtst-dev xvfb xauth x11-utils xdotool
-    tmux
-    clang libclang-rt-14-dev
-    python3 python3-pefile
+    binutils-mingw-w64-i686
+    libx11-dev libxext-dev libxft-dev libfontconfig-dev
 )
+test_packages=(
+    libgtest-dev libgmock-dev libbenchmark-dev
+    g++-mingw-w64-i686 python3 python3-pefile
+    libxtst-dev xvfb xauth x11-utils xdotool
+    tmux
+    dpkg-dev file desktop-file-utils librsvg2-bin
+)
+
+# The sanitizer and fuzzer runtimes of the clang that is installed, or of the one Debian's
+# clang package brings.
+clang_packages()
+{
+    local version
+    if version=$(clang -dumpversion 2>/dev/null); then
+        echo "clang libclang-rt-${version%%.*}-dev"
+    else
+        echo "clang libclang-rt-dev"
+    fi
+}
+
+case "${1:-test}" in
+    run) packages=("${run_packages[@]}") ;;
+    # shellcheck disable=SC2207  # the names hold no spaces
+    test) packages=("${run_packages[@]}" "${test_packages[@]}" $(clang_packages)) ;;
+    *)
+        echo "usage: setup.sh [run|test]" >&2
+        exit 2
+        ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do
@@ -18,8 +50,16 @@ for package in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-echo "Installing: ${missing[*]}"
 as_root=()
-[ "$(id -u)" -eq 0 ] || as_root=(sudo)
+if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null 2>&1; then
+        echo "setup: missing Debian packages: ${missing[*]}; install them as root with: apt-get install ${missing[*]}" >&2
+        exit 1
+    fi
+    as_root=(sudo)
+fi
+echo "Installing: ${missing[*]}"
 "${as_root[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# sudo resets the environment, so the front end is set inside it.
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+    -o DPkg::Lock::Timeout=600 "${missing[@]}"

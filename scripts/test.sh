@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the Windows cross build and its checks, the plain,
-# ASan+UBSan and TSan builds with their test suites, then a minute of fuzzing the resource
-# readers. The X11 tests run one at a time on a virtual X server of their own.
+# Sets up, builds and runs every test: the Windows cross build and its checks with the ZIP; the
+# Debian package built, checked, installed and removed; the plain, ASan+UBSan and TSan builds
+# with their test suites; then a minute of fuzzing the resource readers. The X11 tests run one at a time on a virtual X server of their own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+bash scripts/setup.sh test
 
 run_suite() {
     local dir=$1
@@ -19,6 +19,8 @@ run_suite() {
 
 echo "== build-windows"
 bash scripts/check-windows-build.sh
+echo "== build-package"
+bash scripts/check-package.sh
 run_suite build
 run_suite build-asan -DPLASMA_SANITIZE=address -DPLASMA_BENCH=OFF
 run_suite build-tsan -DPLASMA_SANITIZE=thread -DPLASMA_BENCH=OFF

@@ -27,14 +27,29 @@ Bytes PlasmaTemplate() {
     return found ? Copy(*found.value) : Bytes{};
 }
 
-TEST(PlasmaMenuResource, OneLanguageNeutralMenuEntry) {
+constexpr std::uint16_t kResourceTypeVersion = 16;  // RT_VERSION
+
+// Where the menu's entry ends, and the version's begins.
+std::size_t MenuEntryEnd() {
+    const auto entries = ParseResourceFile(PlasmaRes());
+    EXPECT_TRUE(entries) << entries.error;
+    if (!entries) return 0;
+    const auto& data = entries.value->front().data;
+    return static_cast<std::size_t>(data.data() + data.size() - PlasmaRes().data());
+}
+
+TEST(PlasmaMenuResource, LanguageNeutralMenuThenVersionEntry) {
     const auto entries = ParseResourceFile(PlasmaRes());
     ASSERT_TRUE(entries) << entries.error;
-    ASSERT_EQ(entries.value->size(), 1u);
+    ASSERT_EQ(entries.value->size(), 2u);
     const ResourceEntry& menu = entries.value->front();
     EXPECT_EQ(menu.type, ResourceId{kResourceTypeMenu});
     EXPECT_EQ(menu.name, ResourceId{std::uint16_t{IDR_MAINMENU}});
     EXPECT_EQ(menu.language, 0);
+    const ResourceEntry& version = entries.value->back();
+    EXPECT_EQ(version.type, ResourceId{kResourceTypeVersion});
+    EXPECT_EQ(version.name, ResourceId{std::uint16_t{1}});  // VS_VERSION_INFO
+    EXPECT_EQ(version.language, 0);
     // MENUEX: version 1, offset 4, help id 0.
     const Bytes bytes = PlasmaTemplate();
     ASSERT_GE(bytes.size(), 8u);
@@ -84,15 +99,17 @@ TEST(PlasmaMenuResource, StartUpMenuState) {
 
 TEST(PlasmaMenuResource, EveryTruncationOfTheResFileIsRejected) {
     const std::size_t size = PlasmaRes().size();
+    const std::size_t menuEnd = MenuEntryEnd();
+    ASSERT_EQ(menuEnd % 4, 0u);  // no padding before the version's entry
     for (std::size_t length = 0; length < size; ++length) {
         SCOPED_TRACE(length);
         const Bytes cut = Prefix(PlasmaRes(), length);
         const auto parsed = ParseResourceFile(cut);
-        // Only the null entry alone is a whole (empty) file.
-        EXPECT_EQ(parsed.value.has_value(), length == 0x20) << parsed.error;
+        // Whole files: the null entry alone, and that with the menu's entry.
+        EXPECT_EQ(parsed.value.has_value(), length == 0x20 || length == menuEnd) << parsed.error;
         const auto menu = LoadMenuResource(cut, IDR_MAINMENU);
-        EXPECT_FALSE(menu);
-        EXPECT_FALSE(menu.error.empty());
+        EXPECT_EQ(menu.value.has_value(), length == menuEnd);
+        EXPECT_EQ(menu.error.empty(), length == menuEnd);
     }
 }
 

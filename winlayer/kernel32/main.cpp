@@ -11,6 +11,7 @@
 #include "drivers/headless/headless_driver.h"
 #include "drivers/terminal/terminal_driver.h"
 #include "drivers/x11/x11_driver.h"
+#include "entry/command_line.h"
 
 namespace {
 
@@ -58,8 +59,11 @@ std::unique_ptr<winlayer::Driver> ChooseDriver(const char* program)
 
 }  // namespace
 
-int main(int, char** argv)
+int main(int argc, char** argv)
 {
+    if (const auto exitCode = winlayer::HandleCommandLine(argc, argv)) {
+        return *exitCode;
+    }
     auto driver = ChooseDriver(argv[0]);
     if (!driver) {
         return 1;

@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# Cases of scripts/setup.sh on a PATH of stand-ins: dpkg-query (FAKE_MISSING names the packages
+# it reports as not installed), id -u (FAKE_UID), clang -dumpversion (FAKE_CLANG, or no clang),
+# apt-get and, when FAKE_SUDO=1, sudo, which only write down how they were called. Nothing is
+# installed. Usage: setup_test.sh PATH/TO/setup.sh
+set -uo pipefail
+setup=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+passed=0
+failed=0
+
+# run_setup ARGS...: runs setup.sh on a fresh stand-in PATH; sets code, out, err, calls.
+run_setup() {
+    local bin="$work/bin"
+    rm -rf "$bin" "$work/calls"
+    mkdir -p "$bin"
+    : >"$work/calls"
+    for tool in bash grep env cat; do
+        ln -s "$(command -v "$tool")" "$bin/$tool"
+    done
+    cat >"$bin/dpkg-query" <<'STAND_IN'
+#!/bin/bash
+package=${!#}
+for missing in $FAKE_MISSING; do [ "$missing" = "$package" ] && exit 1; done
+printf 'install ok installed'
+STAND_IN
+    printf '#!/bin/bash\necho "${FAKE_UID:-0}"\n' >"$bin/id"
+    printf '#!/bin/bash\necho "apt-get $*" >>"%s"\n' "$work/calls" >"$bin/apt-get"
+    if [ "${FAKE_SUDO:-0}" = 1 ]; then
+        printf '#!/bin/bash\necho "sudo $1" >>"%s"\nexec "$@"\n' "$work/calls" >"$bin/sudo"
+    fi
+    if [ -n "${FAKE_CLANG:-}" ]; then
+        printf '#!/bin/bash\n[ "$1" = -dumpversion ] && echo %s\n' "$FAKE_CLANG" >"$bin/clang"
+    fi
+    chmod +x "$bin"/*
+    PATH="$bin" "$bin/bash" "$setup" "$@" >"$work/out" 2>"$work/err"
+    code=$?
+    out=$(cat "$work/out")
+    err=$(cat "$work/err")
+    calls=$(cat "$work/calls")
+}
+
+expect() {  # expect WHAT CONDITION...
+    local what=$1
+    shift
+    if "$@"; then
+        passed=$((passed + 1))
+    else
+        failed=$((failed + 1))
+        echo "FAILED: $what (exit $code)"
+        echo "  stdout: $out"
+        echo "  stderr: $err"
+        echo "  calls: $calls"
+    fi
+}
+contains() { [[ "$1" == *"$2"* ]]; }
+one_line() { [ -n "$1" ] && [ "$(printf '%s\n' "$1" | wc -l)" -eq 1 ]; }
+
+# Everything there: nothing to do.
+FAKE_MISSING="" run_setup run
+expect "run, all there: exit 0" test "$code" -eq 0
+expect "run, all there: apt-get not called" test -z "$calls"
+
+# The run command needs none of the test tools.
+FAKE_MISSING="tmux libgtest-dev g++-mingw-w64-i686 clang" FAKE_UID=1000 run_setup run
+expect "run, only test tools missing: exit 0" test "$code" -eq 0
+expect "run, only test tools missing: apt-get not called" test -z "$calls"
+
+# Not root, no sudo: one line naming what is missing and how to install it, exit 1.
+FAKE_MISSING="libxft-dev cmake" FAKE_UID=1000 run_setup run
+expect "no root, no sudo: exit 1" test "$code" -eq 1
+expect "no root, no sudo: one line on stderr" one_line "$err"
+expect "no root, no sudo: names the packages" contains "$err" "missing Debian packages: cmake libxft-dev"
+expect "no root, no sudo: gives the apt-get line" contains "$err" "apt-get install cmake libxft-dev"
+expect "no root, no sudo: nothing run" test -z "$calls"
+
+# Not root, with sudo: apt-get through sudo, the front end set inside it.
+FAKE_MISSING="libxft-dev" FAKE_UID=1000 FAKE_SUDO=1 run_setup run
+expect "sudo: exit 0" test "$code" -eq 0
+expect "sudo: update through sudo" contains "$calls" $'sudo apt-get\napt-get update'
+expect "sudo: install through sudo" contains "$calls" $'sudo env\napt-get install'
+expect "sudo: installs the missing package" contains "$calls" "-o DPkg::Lock::Timeout=600 libxft-dev"
+
+# Root: apt-get itself.
+FAKE_MISSING="make" FAKE_UID=0 FAKE_SUDO=1 run_setup run
+expect "root: exit 0" test "$code" -eq 0
+expect "root: no sudo" bash -c '! grep -q "^sudo" <<<"$1"' _ "$calls"
+expect "root: installs the missing package" contains "$calls" "--no-install-recommends -o DPkg::Lock::Timeout=600 make"
+
+# The test set-up: the clang runtime of the installed clang's major version...
+FAKE_MISSING="libclang-rt-16-dev tmux" FAKE_CLANG=16.0.6 run_setup test
+expect "clang 16: exit 0" test "$code" -eq 0
+expect "clang 16: its runtime and the test tools" contains "$calls" "tmux libclang-rt-16-dev"
+# ...or, with no clang yet, Debian's clang and the runtime that goes with it.
+FAKE_MISSING="clang libclang-rt-dev" run_setup test
+expect "no clang: clang and libclang-rt-dev" contains "$calls" "clang libclang-rt-dev"
+# The default is the test set-up.
+FAKE_MISSING="xvfb" FAKE_CLANG=14.0.6 run_setup
+expect "no argument: the test set-up" contains "$calls" "Timeout=600 xvfb"
+
+run_setup install
+expect "unknown argument: exit 2" test "$code" -eq 2
+expect "unknown argument: usage" contains "$err" "usage: setup.sh [run|test]"
+
+echo "setup: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]

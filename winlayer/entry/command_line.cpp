@@ -1,0 +1,84 @@
+#include "entry/command_line.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#ifndef PLASMA_VERSION
+#error "PLASMA_VERSION is set by the build from the project's version"
+#endif
+
+namespace winlayer {
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: plasma [--help | --version]\n"
+    "\n"
+    "Plasma animates a colour-flow effect in one resizable window and shows its frame\n"
+    "rate in the caption.\n"
+    "\n"
+    "Display:\n"
+    "  A window on the X server of $DISPLAY when that can be opened; otherwise, when\n"
+    "  standard input and output are a terminal, the picture in the terminal (24-bit\n"
+    "  colour). With neither it says so and exits with code 1.\n"
+    "  WINLAYER_DRIVER=x11        use the X display only\n"
+    "  WINLAYER_DRIVER=terminal   use the terminal only\n"
+    "  WINLAYER_X11_NO_SHM=1      send frames with XPutImage instead of shared memory\n"
+    "\n"
+    "Keys:\n"
+    "  Escape        close the window\n"
+    "  F10 or Alt    open the menu with the keyboard\n"
+    "  Alt+F4        close the window\n"
+    "  Ctrl+C        end the program, in a terminal\n"
+    "\n"
+    "Options:\n"
+    "  --help        show this help and exit\n"
+    "  --version     show the version and exit\n";
+
+// Writes `text` on stdout; false, with the reason on stderr, when it could not be written
+// (a closed stdout, a full disk).
+bool Print(const char* program, const char* text)
+{
+    if (std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0) {
+        return true;
+    }
+    std::fprintf(stderr, "%s: cannot write to standard output: %s\n", program, std::strerror(errno));
+    return false;
+}
+
+// An argument as it is quoted in a message, with control characters shown as '?' so that the
+// message stays one line.
+std::string Quoted(std::string_view argument)
+{
+    std::string quoted = "'";
+    for (const char c : argument) {
+        quoted += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
+    }
+    return quoted + "'";
+}
+
+}  // namespace
+
+std::optional<int> HandleCommandLine(int argc, const char* const* argv)
+{
+    const char* program = argc > 0 && argv[0] != nullptr && *argv[0] != 0 ? argv[0] : "plasma";
+    if (argc <= 1) {
+        return std::nullopt;
+    }
+    const std::string_view option = argv[1];
+    if (argc == 2 && option == "--help") {
+        return Print(program, kUsage) ? 0 : 1;
+    }
+    if (argc == 2 && option == "--version") {
+        return Print(program, "plasma " PLASMA_VERSION "\n") ? 0 : 1;
+    }
+    const bool known = option == "--help" || option == "--version";
+    const std::string what = known ? "unexpected argument " + Quoted(argv[2]) + " after " + argv[1]
+                                   : "unknown argument " + Quoted(option);
+    std::fprintf(stderr, "%s: %s; '%s --help' shows the usage\n", program, what.c_str(), program);
+    return 2;
+}
+
+}  // namespace winlayer
