@@ -6,8 +6,6 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define WINLAYER_HAS_AVX2_PATH 1
-#elif defined(__SSE2__)
-#include <emmintrin.h>
 #endif
 
 namespace winlayer::stretch_lines {
@@ -120,7 +118,8 @@ void StreamLine(std::uint32_t* to, const std::uint32_t* from, std::int64_t count
         to[i] = from[i];
     }
     for (; i + 4 <= count; i += 4) {
-        _mm_stream_si128(reinterpret_cast<__m128i*>(to + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+        const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + i), words);
     }
     for (; i < count; ++i) {
         to[i] = from[i];

@@ -20,8 +20,8 @@ void CopyColours(std::uint32_t* to, const unsigned char* from, std::int64_t coun
 // `from` on shows k times, the first of them `shown` (< k) times already left of `to`.
 void Replicate(std::uint32_t* to, std::int64_t count, const unsigned char* from, std::int64_t shown, std::int64_t k);
 
-// Any mapping: pixel i shows DIB word columns[i]. Consecutive pixels that show the same word
-// form runs, `runs` of them, each given by its word and length.
+// Any mapping, as runs of consecutive pixels that show the same DIB word, each run given by
+// the word's column and the run's length; `count` is the sum of the lengths.
 struct ColumnRun {
     std::int32_t source;  // a column of the DIB: below 2^31
     std::int32_t length;
@@ -29,9 +29,9 @@ struct ColumnRun {
 void FillRuns(std::uint32_t* to, std::int64_t count, const ColumnRun* runs, std::size_t runCount,
               const unsigned char* from);
 
-// `count` surface words, as a copy of a line above, with stores that go past the caches: for
-// a large surface that nothing reads soon, which the caches would only be flushed for.
-// FinishStreaming() orders them before anything that follows.
+// `count` surface words copied from a line above with stores that go past the caches: for a
+// large surface that nothing reads before the next frame, where caching the line would only
+// push out what is in use. FinishStreaming() orders them before whatever follows.
 void StreamLine(std::uint32_t* to, const std::uint32_t* from, std::int64_t count);
 void FinishStreaming();
 
