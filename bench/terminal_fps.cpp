@@ -6,6 +6,8 @@
 // - headless: the program in this process on the in-memory display, its caption read back.
 // - pty: the program binary on a pseudo-terminal that this process drains as fast as it can:
 //   the caption (from the title it sets), frames presented a second, bytes per frame.
+// - slow pty: the same on a pseudo-terminal read at 1 MB/s (a slow link): frames presented,
+//   bytes written a second, and how long Escape takes to end the program.
 // - tmux: the program binary in a tmux pane of that size, the caption row read back.
 #include <windows.h>
 
@@ -119,6 +121,51 @@ PtyFigures OnPseudoTerminal(const Size& size)
     return figures;
 }
 
+// A terminal that takes `bytesPerSecond` (a slow link): what the program writes then, and how
+// long Escape takes to end it while the terminal goes on taking that little.
+struct SlowFigures {
+    double framesPerSecond = 0;
+    double bytesPerSecond = 0;
+    double escapeToExitMs = -1;  // -1: it did not end
+};
+
+SlowFigures OnSlowPseudoTerminal(const Size& size, std::size_t bytesPerSecond)
+{
+    SlowFigures figures;
+    terminal_tests::ProgramOnPseudoTerminal program(kPlasma, size.columns, size.rows);
+    if (!program.Started()) {
+        return figures;
+    }
+    constexpr auto kSlice = 10ms;
+    const std::size_t perSlice = bytesPerSecond / 100;
+    const auto readSlowlyFor = [&](std::chrono::milliseconds duration) {
+        const auto end = std::chrono::steady_clock::now() + duration;
+        for (auto next = std::chrono::steady_clock::now(); next < end; next += kSlice) {
+            program.ReadSome(perSlice);
+            std::this_thread::sleep_until(next + kSlice);
+        }
+    };
+    readSlowlyFor(kWarmUp);
+    const std::size_t measuredFrom = program.Output().size();
+    const auto start = std::chrono::steady_clock::now();
+    readSlowlyFor(kMeasure);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const std::string_view measured = std::string_view(program.Output()).substr(measuredFrom);
+    figures.framesPerSecond = static_cast<double>(Count(measured, "\x1b[?2026h")) / seconds;
+    figures.bytesPerSecond = static_cast<double>(measured.size()) / seconds;
+    program.Type("\x1b");
+    const auto escaped = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - escaped < 10s) {
+        if (program.WaitForEnd(0ms, false)) {
+            figures.escapeToExitMs =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - escaped).count();
+            break;
+        }
+        readSlowlyFor(kSlice);
+    }
+    return figures;
+}
+
 std::vector<std::string> InTmux(const Size& size)
 {
     if (!terminal_tests::TmuxPane::Available()) {
@@ -157,6 +204,10 @@ int main()
         std::printf("  pty:       %s\n             %.0f frames/s presented, %.0f bytes/frame, %.1f MB/s\n",
                     Summary(pty.captions).c_str(), pty.framesPerSecond, pty.bytesPerFrame,
                     pty.framesPerSecond * pty.bytesPerFrame / 1e6);
+        constexpr std::size_t kSlowLink = 1'000'000;
+        const SlowFigures slow = OnSlowPseudoTerminal(size, kSlowLink);
+        std::printf("  slow pty:  taking 1.0 MB/s: %.0f frames/s presented, %.2f MB/s written, Escape to exit %.0f ms\n",
+                    slow.framesPerSecond, slow.bytesPerSecond / 1e6, slow.escapeToExitMs);
         std::printf("  tmux:      %s\n", Summary(InTmux(size)).c_str());
         std::fflush(stdout);
     }

@@ -100,6 +100,49 @@ TEST(CellWriter, AGridOfAnotherSizeIsRedrawnWhole)
     EXPECT_EQ(Written(now, before), "\x1b[1;1H\x1b[48;2;0;0;0m  ");
 }
 
+TEST(CellWriter, ThePaletteSmallWindowByteForByte)
+{
+    std::string out;
+    winlayer::AppendChangedCells(SmallWindow(), CellGrid{}, out, winlayer::ColourDepth::Palette256);
+    // White 231, navy 18, grey 250 (of the ramp), red 196, blue 21, green 46.
+    EXPECT_EQ(out, "\x1b[1;1H\x1b[38;5;231;48;5;18mP \x1b[2;1H\x1b[48;5;250m  "
+                   "\x1b[3;1H\x1b[38;5;196;48;5;21m\xe2\x96\x80\x1b[48;5;46m ");
+}
+
+TEST(CellWriter, TwoColoursWithOneNearestPaletteEntryGoOutAsABlank)
+{
+    CellGrid before;
+    before.Resize(1, 1);
+    CellGrid now = before;
+    now.At(0, 0) = Cell{winlayer::kUpperHalfBlock, 0xFE0000, 0xFF0101};
+    std::string out;
+    winlayer::AppendChangedCells(now, before, out, winlayer::ColourDepth::Palette256);
+    EXPECT_EQ(out, "\x1b[1;1H\x1b[48;5;196m ");
+}
+
+struct PaletteCase {
+    std::uint32_t rgb;
+    int entry;
+};
+
+class NearestPaletteColour : public ::testing::TestWithParam<PaletteCase> {};
+
+TEST_P(NearestPaletteColour, IsTheCubeOrGreyEntryNearest)
+{
+    EXPECT_EQ(winlayer::NearestPaletteColour(GetParam().rgb), GetParam().entry);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Colours, NearestPaletteColour,
+    ::testing::Values(PaletteCase{0x000000, 16}, PaletteCase{0xFFFFFF, 231}, PaletteCase{0xFF0000, 196},
+                      PaletteCase{0x5F87AF, 67},   // exactly a cube colour
+                      PaletteCase{0x2F2F2F, 236},  // between the cube's 0 and 95: the grey 48
+                      PaletteCase{0x808080, 244},  // the grey 128 beats the cube's 135
+                      PaletteCase{0xEEEEEE, 255},  // the last grey, 238
+                      PaletteCase{0x0A0A0A, 232},  // the first grey, 8
+                      PaletteCase{0xFF8000, 208},  // orange: 255, 135, 0
+                      PaletteCase{0x20FF60, 47}));  // a green nearest 0, 255, 95
+
 TEST(CellWriter, Utf8OfEachLength)
 {
     std::string out;

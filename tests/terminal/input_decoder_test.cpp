@@ -17,6 +17,7 @@ InputEvent Key(UINT key, bool alt = false) { return InputEvent{Kind::Key, key, a
 InputEvent Press(int column, int row, int button = 0) { return InputEvent{Kind::MousePress, 0, false, button, column, row}; }
 InputEvent Release(int column, int row) { return InputEvent{Kind::MouseRelease, 0, false, 0, column, row}; }
 const InputEvent kInterrupt{Kind::Interrupt};
+const InputEvent kSuspend{Kind::Suspend};
 
 std::string Describe(const std::vector<InputEvent>& events)
 {
@@ -25,6 +26,7 @@ std::string Describe(const std::vector<InputEvent>& events)
         switch (e.kind) {
         case Kind::Key: text += "key " + std::to_string(e.virtualKey) + (e.withAlt ? "+alt" : ""); break;
         case Kind::Interrupt: text += "interrupt"; break;
+        case Kind::Suspend: text += "suspend"; break;
         case Kind::MousePress:
         case Kind::MouseRelease:
             text += std::string(e.kind == Kind::MousePress ? "press " : "release ") + std::to_string(e.button) + " at " +
@@ -77,6 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"AltBracketIsNoKey", "\x1b[", true, {}},
         Case{"CtrlC", "\x03", false, {kInterrupt}},
         Case{"AltCtrlC", "\x1b\x03", false, {kInterrupt}},
+        Case{"CtrlZ", "\x1a", false, {kSuspend}},
         Case{"FunctionKeysSs3", "\x1bOP\x1bOS", false, {Key(kF1), Key(kF4)}},
         Case{"FunctionKeysCsi", "\x1b[15~\x1b[24~", false, {Key(kF5), Key(kF12)}},
         Case{"AltF4Modifier", "\x1b[1;3S", false, {Key(kF4, true)}},

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <optional>
 #include <set>
 #include <string>
@@ -83,13 +84,19 @@ protected:
         return WaitFor([&] { return IsCaption(Row(0), width, height); });
     }
     bool Exited() const { return pane_->ReadFile("exit").has_value(); }
+    // Whether the shell has written the file of `name` whole (it exists a moment before).
+    bool WrittenWhole(const std::string& name) const
+    {
+        const std::optional<std::string> contents = pane_->ReadFile(name);
+        return contents && contents->ends_with('\n');
+    }
 
     // The exit code, and the terminal given back as it was: the normal screen, the cursor
     // shown, mouse reporting off, autowrap on, the same line discipline settings, and nothing
     // on stderr (which under a sanitizer build would hold its reports).
     void ExpectEndedCleanly() const
     {
-        ASSERT_TRUE(WaitFor([&] { return pane_->ReadFile("stty-after").has_value(); })) << "the program did not end";
+        ASSERT_TRUE(WaitFor([&] { return WrittenWhole("stty-after"); })) << "the program did not end";
         EXPECT_EQ(pane_->ReadFile("exit"), "0\n");
         EXPECT_EQ(pane_->Format("#{alternate_on} #{cursor_flag} #{mouse_standard_flag} #{mouse_sgr_flag} #{wrap_flag}"),
                   "0 1 0 0 1")
@@ -233,6 +240,80 @@ INSTANTIATE_TEST_SUITE_P(
                       Closing{"SigTerm", [](const TmuxPane& pane) { SignalProgram(pane, SIGTERM); }}),
     [](const ::testing::TestParamInfo<Closing>& info) { return std::string(info.param.name); });
 
+class KilledBySignal : public ProgramInPane, public ::testing::WithParamInterface<int> {};
+
+TEST_P(KilledBySignal, LeavesTheTerminalAsItWasAndTheShellSeesTheSignal)
+{
+    // A sanitizer build leaves the faults to the program here: what it does with them is tested.
+    Start(80, 24, ProgramScript("export ASAN_OPTIONS=handle_segv=0 TSAN_OPTIONS=handle_segv=0"));
+    ASSERT_TRUE(WaitForCaption(80, 44));
+    SignalProgram(*pane_, GetParam());
+    ASSERT_TRUE(WaitFor([&] { return WrittenWhole("stty-after"); })) << "the program did not end";
+    EXPECT_EQ(pane_->ReadFile("exit"), std::to_string(128 + GetParam()) + "\n");
+    EXPECT_EQ(pane_->Format("#{alternate_on} #{cursor_flag} #{mouse_standard_flag} #{mouse_sgr_flag} #{wrap_flag}"),
+              "0 1 0 0 1")
+        << "alternate screen, cursor, mouse reporting, SGR mouse, autowrap";
+    EXPECT_EQ(pane_->ReadFile("stty-after"), pane_->ReadFile("stty-before"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fatal, KilledBySignal, ::testing::Values(SIGQUIT, SIGSEGV),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(sigabbrev_np(info.param));
+                         });
+
+// The pane's shell with job control, as an interactive one has: the program stopped, the shell
+// notes the status and the terminal's mode, waits for the test's word, then continues the
+// program in the foreground ("fg").
+std::string StoppableProgramScript()
+{
+    return "set -m\nstty -g > stty-before\n"
+           "sh -c 'echo $$ > pid; exec env -u DISPLAY -u WINLAYER_DRIVER \"" + kPlasma + "\"' 2> stderr\n" +
+           "echo $? > stopped\n"
+           "stty -g > stty-stopped\n"
+           "while [ ! -e go ]; do sleep 0.05; done\n"
+           "fg\n"
+           "echo $? > exit\n"
+           "stty -g > stty-after\n"
+           "exec sleep 120\n";
+}
+
+struct Stopping {
+    const char* name;
+    void (*act)(const TmuxPane& pane);
+};
+
+class StoppingTheProgram : public ProgramInPane, public ::testing::WithParamInterface<Stopping> {};
+
+TEST_P(StoppingTheProgram, GivesTheTerminalToTheShellAndTakesItBackRedrawnOnFg)
+{
+    Start(80, 24, StoppableProgramScript());
+    ASSERT_TRUE(WaitForCaption(80, 44));
+    GetParam().act(*pane_);
+
+    ASSERT_TRUE(WaitFor([&] { return WrittenWhole("stty-stopped"); })) << "not stopped";
+    EXPECT_EQ(pane_->ReadFile("stopped"), "148\n") << "stopped by SIGTSTP";
+    EXPECT_EQ(pane_->ReadFile("stty-stopped"), pane_->ReadFile("stty-before"));
+    EXPECT_EQ(pane_->Format("#{alternate_on} #{cursor_flag} #{mouse_standard_flag} #{mouse_sgr_flag} #{wrap_flag}"),
+              "0 1 0 0 1")
+        << "alternate screen, cursor, mouse reporting, SGR mouse, autowrap";
+
+    // Continued: the caption, the menu bar and the picture drawn again over the alternate
+    // screen, and the keyboard read again.
+    std::ofstream(pane_->Dir() + "/go").put('\n');
+    EXPECT_TRUE(WaitForCaption(80, 44)) << "caption row: " << Row(0);
+    EXPECT_EQ(Row(1), " Options  Exit");
+    EXPECT_TRUE(WaitFor([&] { return Row(2).find(kUpperHalfBlock) != std::string::npos; }));
+    EXPECT_EQ(pane_->Format("#{alternate_on} #{cursor_flag} #{mouse_sgr_flag}"), "1 0 1");
+    pane_->SendKey("Escape");
+    ExpectEndedCleanly();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, StoppingTheProgram,
+    ::testing::Values(Stopping{"CtrlZ", [](const TmuxPane& pane) { pane.SendKey("C-z"); }},
+                      Stopping{"SigTstp", [](const TmuxPane& pane) { SignalProgram(pane, SIGTSTP); }}),
+    [](const ::testing::TestParamInfo<Stopping>& info) { return std::string(info.param.name); });
+
 TEST_F(ProgramInPane, ExitChosenWhileThePopupIsOpenEndsTheProgram)
 {
     Start(80, 24);
@@ -250,7 +331,7 @@ TEST_F(ProgramInPane, LosingTheTerminalClosesTheProgram)
     Start(80, 24, ProgramScript("trap '' HUP"));
     ASSERT_TRUE(WaitForCaption(80, 44));
     pane_->KillPane();
-    EXPECT_TRUE(WaitFor([&] { return Exited(); }));
+    EXPECT_TRUE(WaitFor([&] { return WrittenWhole("exit"); }));
     EXPECT_EQ(pane_->ReadFile("exit"), "0\n");
 }
 

@@ -5,14 +5,28 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <grp.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
+#include <fstream>
+#include <sstream>
+#include <thread>
 #include <vector>
 
 namespace terminal_tests {
 
-ProgramOnPseudoTerminal::ProgramOnPseudoTerminal(const std::string& program, int columns, int rows)
+namespace {
+
+// The unprivileged user a test running as root starts a limited program as.
+constexpr uid_t kNobody = 65534;
+
+}  // namespace
+
+ProgramOnPseudoTerminal::ProgramOnPseudoTerminal(const std::string& program, int columns, int rows,
+                                                 const PseudoTerminalLaunch& launch)
 {
     master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
@@ -20,23 +34,48 @@ ProgramOnPseudoTerminal::ProgramOnPseudoTerminal(const std::string& program, int
     }
     Resize(columns, rows);
     const std::string slave = ptsname(master_);
+    char pattern[] = "/tmp/plasma-pty-stderr-XXXXXX";
+    const int error = mkstemp(pattern);
+    if (error < 0) {
+        return;
+    }
+    errorPath_ = pattern;
+    std::vector<std::string> variables = launch.environment;
+    variables.push_back("WINLAYER_DRIVER=terminal");
+    std::vector<char*> environment;
+    for (std::string& variable : variables) {
+        environment.push_back(variable.data());
+    }
+    environment.push_back(nullptr);
+    const bool root = geteuid() == 0;
     pid_ = fork();
     if (pid_ == 0) {
         // Only async-signal-safe calls until exec: the test process has threads.
         setsid();
         const int tty = open(slave.c_str(), O_RDWR);  // the session's controlling terminal
-        const int null = open("/dev/null", O_WRONLY);
-        if (tty < 0 || null < 0) {
+        if (tty < 0) {
             _exit(127);
         }
         dup2(tty, STDIN_FILENO);
         dup2(tty, STDOUT_FILENO);
-        dup2(null, STDERR_FILENO);
-        char driver[] = "WINLAYER_DRIVER=terminal";
-        char* environment[] = {driver, nullptr};
-        execle(program.c_str(), program.c_str(), static_cast<char*>(nullptr), environment);
+        dup2(error, STDERR_FILENO);
+        const rlimit noCore{0, 0};  // a test that ends the program with a fault wants no core file
+        setrlimit(RLIMIT_CORE, &noCore);
+        if (launch.oneThreadOnly) {
+            // The user changes first: a limit already reached when it does would fail exec.
+            if (root && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+                _exit(126);
+            }
+            const rlimit one{1, 1};
+            if (setrlimit(RLIMIT_NPROC, &one) != 0) {
+                _exit(126);
+            }
+        }
+        execve(program.c_str(), std::array<char*, 2>{const_cast<char*>(program.c_str()), nullptr}.data(),
+               environment.data());
         _exit(127);
     }
+    close(error);
 }
 
 ProgramOnPseudoTerminal::~ProgramOnPseudoTerminal()
@@ -47,6 +86,9 @@ ProgramOnPseudoTerminal::~ProgramOnPseudoTerminal()
     }
     if (master_ >= 0) {
         close(master_);
+    }
+    if (!errorPath_.empty()) {
+        unlink(errorPath_.c_str());
     }
 }
 
@@ -85,6 +127,21 @@ void ProgramOnPseudoTerminal::ReadFor(std::chrono::milliseconds duration)
     }
 }
 
+void ProgramOnPseudoTerminal::ReadSome(std::size_t most)
+{
+    pollfd in{master_, POLLIN, 0};
+    std::vector<char> buffer(most);
+    std::size_t taken = 0;
+    while (taken < most && poll(&in, 1, 0) > 0) {
+        const ssize_t count = read(master_, buffer.data(), most - taken);
+        if (count <= 0) {
+            return;
+        }
+        output_.append(buffer.data(), static_cast<std::size_t>(count));
+        taken += static_cast<std::size_t>(count);
+    }
+}
+
 void ProgramOnPseudoTerminal::Type(std::string_view bytes) const
 {
     if (write(master_, bytes.data(), bytes.size()) < 0) {
@@ -102,17 +159,76 @@ void ProgramOnPseudoTerminal::Resize(int columns, int rows) const
 
 std::optional<int> ProgramOnPseudoTerminal::WaitForExit(std::chrono::milliseconds timeout)
 {
+    const std::optional<int> status = WaitForEnd(timeout);
+    return status && WIFEXITED(*status) ? std::optional<int>(WEXITSTATUS(*status)) : std::nullopt;
+}
+
+std::optional<int> ProgramOnPseudoTerminal::WaitForEnd(std::chrono::milliseconds timeout, bool drain)
+{
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (pid_ > 0 && std::chrono::steady_clock::now() < deadline) {
+    while (pid_ > 0) {
         int status = 0;
         if (waitpid(pid_, &status, WNOHANG) == pid_) {
             pid_ = -1;
-            return WIFEXITED(status) ? std::optional<int>(WEXITSTATUS(status)) : std::nullopt;
+            if (drain) {
+                ReadAvailable(0);  // the last bytes it wrote
+            }
+            return status;
         }
-        // Drained, so that the program's last writes never block it.
+        if (std::chrono::steady_clock::now() >= deadline) {
+            break;
+        }
+        if (drain) {
+            // Drained, so that the program's last writes never block it.
+            ReadAvailable(20);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<int> ProgramOnPseudoTerminal::WaitForStop(std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (pid_ > 0 && std::chrono::steady_clock::now() < deadline) {
+        int status = 0;
+        const pid_t changed = waitpid(pid_, &status, WNOHANG | WUNTRACED);
+        if (changed == pid_ && WIFSTOPPED(status)) {
+            ReadAvailable(0);
+            return WSTOPSIG(status);
+        }
+        if (changed == pid_) {
+            pid_ = -1;  // ended instead
+            return std::nullopt;
+        }
         ReadAvailable(20);
     }
     return std::nullopt;
+}
+
+void ProgramOnPseudoTerminal::Signal(int signal) const
+{
+    if (pid_ > 0) {
+        kill(pid_, signal);
+    }
+}
+
+std::optional<termios> ProgramOnPseudoTerminal::Modes() const
+{
+    termios modes{};
+    if (master_ < 0 || tcgetattr(master_, &modes) != 0) {
+        return std::nullopt;
+    }
+    return modes;
+}
+
+std::string ProgramOnPseudoTerminal::ErrorOutput() const
+{
+    std::ifstream in(errorPath_);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 std::vector<std::string> TitlesIn(std::string_view output)

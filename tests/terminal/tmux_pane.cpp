@@ -150,7 +150,9 @@ TmuxPane::TmuxPane(int columns, int rows, const std::string& command)
     }
     {
         std::ofstream script(dir_ + "/run.sh");
-        script << "cd '" << dir_ << "'\n" << command << "\n";
+        // tmux shows 24-bit colour and the block characters; the program is told so.
+        script << "cd '" << dir_ << "'\nunset LC_ALL LC_CTYPE\nexport LANG=C.UTF-8 COLORTERM=truecolor\n"
+               << command << "\n";
     }
     Tmux({"-f", dir_ + "/tmux.conf", "new-session", "-d", "-s", "test", "-x", std::to_string(columns), "-y",
           std::to_string(rows), "sh '" + dir_ + "/run.sh'"},

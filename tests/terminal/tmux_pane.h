@@ -31,8 +31,9 @@ std::vector<StyledCell> ParseStyledRow(const std::string& row);
 
 class TmuxPane {
 public:
-    // Starts `command` (run by /bin/sh, in a fresh directory that Dir() names) in a detached
-    // pane of `columns` x `rows`, without a status line.
+    // Starts `command` (run by /bin/sh, in a fresh directory that Dir() names, in a UTF-8
+    // locale with COLORTERM=truecolor) in a detached pane of `columns` x `rows`, without a
+    // status line.
     TmuxPane(int columns, int rows, const std::string& command);
     ~TmuxPane();  // ends the server, the pane's processes with it, and removes the directory
     TmuxPane(const TmuxPane&) = delete;

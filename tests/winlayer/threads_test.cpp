@@ -2,6 +2,10 @@
 // wherever the target is.
 #include <windows.h>
 
+#include <grp.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -197,6 +201,41 @@ TEST_F(Threads, ThreadStartsAtOnceWithItsParameterAndEndsWithItsResult)
     DWORD code = 0;
     EXPECT_TRUE(GetExitCodeThread(thread, &code));
     EXPECT_EQ(code, 42u);
+}
+
+// A thread that cannot be created (the process limit reached here; a memory limit does the same)
+// makes CreateThread return NULL, as Win32 does, and the layer goes on: one made once the limit
+// is lifted runs. In a child process, as an unprivileged user when the test runs as root, whom
+// the limit does not bind.
+TEST(ThreadLimit, CreateThreadGivesNullWhenNoThreadCanBeCreated)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            constexpr uid_t kNobody = 65534;
+            if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+                _exit(2);
+            }
+            rlimit limit{};
+            getrlimit(RLIMIT_NPROC, &limit);
+            const rlim_t before = limit.rlim_cur;
+            limit.rlim_cur = 1;
+            setrlimit(RLIMIT_NPROC, &limit);
+            DWORD id = 7;
+            const auto routine = [](LPVOID) -> DWORD { return 5; };
+            if (CreateThread(nullptr, 0, routine, nullptr, 0, &id) != nullptr || id != 7) {
+                _exit(3);
+            }
+            limit.rlim_cur = before;
+            setrlimit(RLIMIT_NPROC, &limit);
+            HANDLE thread = CreateThread(nullptr, 0, routine, nullptr, 0, &id);
+            DWORD code = 0;
+            _exit(thread != nullptr && WaitForSingleObject(thread, 5000) == WAIT_OBJECT_0 &&
+                          GetExitCodeThread(thread, &code) && code == 5
+                      ? 0
+                      : 4);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -1,10 +1,9 @@
 // The Linux program's entry: picks a display driver, then runs WinMain as Win32 would.
 #include <windows.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "drivers/driver.h"
@@ -14,8 +13,6 @@
 #include "entry/command_line.h"
 
 namespace {
-
-bool OnTerminal() { return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1; }
 
 // The driver WINLAYER_DRIVER names, or else the best one this machine can show: an X display,
 // then the terminal the program runs in. Null with the reason on stderr, in one line, when
@@ -32,14 +29,16 @@ std::unique_ptr<winlayer::Driver> ChooseDriver(const char* program)
             return x11;
         }
     }
+    // What standard input and output are, as the terminal driver found them.
+    std::string terminalReason = "not a terminal";
     if (name.empty() || name == "terminal") {
-        if (auto terminal = winlayer::TerminalDriver::Open()) {
+        if (auto terminal = winlayer::TerminalDriver::Open(terminalReason)) {
             return terminal;
         }
     }
     const char* display = std::getenv("DISPLAY");
     const char* why = display == nullptr || *display == 0 ? "DISPLAY is not set" : "cannot open the X display";
-    const char* terminal = OnTerminal() ? "a terminal the driver cannot take" : "not a terminal";
+    const char* terminal = terminalReason.c_str();
     if (name.empty()) {
         std::fprintf(stderr,
                      "%s: no display available: %s and standard input and output are %s "

@@ -1,6 +1,8 @@
 #include "kernel32/threads.h"
 
 #include <map>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -147,7 +149,18 @@ HANDLE StartThread(std::function<DWORD()> routine)
     auto record = NewRecord(lock);
     record->startedByLayer = true;
     // Nobody joins a Win32 thread: its record says when it has finished.
-    std::thread(RunThread, record, std::move(routine)).detach();
+    try {
+        std::thread(RunThread, record, std::move(routine)).detach();
+    } catch (const std::system_error&) {
+        // No thread to be had (a process or memory limit reached): as if never created.
+        Table().byHandle.erase(record->handle);
+        std::erase(Table().all, record);
+        return nullptr;
+    } catch (const std::bad_alloc&) {
+        Table().byHandle.erase(record->handle);
+        std::erase(Table().all, record);
+        return nullptr;
+    }
     return record->handle;
 }
 
@@ -208,6 +221,9 @@ HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE
     }
     StopPoint();
     HANDLE handle = StartThread([start, parameter] { return start(parameter); });
+    if (handle == nullptr) {
+        return nullptr;
+    }
     if (threadId != nullptr) {
         auto lock = LockLayer();
         *threadId = FindThread(lock, handle)->id;

@@ -70,7 +70,8 @@ void WakeAllThreads(const LayerLock& lock);
 void NotifyObservers(const LayerLock& lock);
 bool WaitAsObserver(LayerLock& lock, std::chrono::milliseconds timeout, const std::function<bool()>& ready);
 
-// Starts a layer thread running `routine`; its result is the thread's exit code.
+// Starts a layer thread running `routine`; its result is the thread's exit code. Null when no
+// thread can be started.
 HANDLE StartThread(std::function<DWORD()> routine);
 
 // The record behind a thread handle, or null.

@@ -215,6 +215,9 @@ void InputDecoder::Feed(std::string_view bytes, std::vector<InputEvent>& events)
         } else if (byte == 0x03) {
             events.push_back(InputEvent{InputEvent::Kind::Interrupt});
             taken = 1;
+        } else if (byte == 0x1A) {
+            events.push_back(InputEvent{InputEvent::Kind::Suspend});
+            taken = 1;
         } else if (byte >= 0x80) {
             // Text beyond ASCII has no virtual key here; it is taken whole so that its bytes
             // are not read as keys.

@@ -18,6 +18,7 @@ struct InputEvent {
     enum class Kind {
         Key,           // virtualKey, withAlt
         Interrupt,     // Ctrl+C: raw mode reads it as a byte instead of raising SIGINT
+        Suspend,       // Ctrl+Z: read as a byte instead of raising SIGTSTP
         MousePress,    // button (0 left, 1 middle, 2 right), column, row: zero-based cells
         MouseRelease,
     };

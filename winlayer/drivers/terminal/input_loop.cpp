@@ -81,6 +81,17 @@ void TerminalDriver::State::InputLoop()
             caught = signals->Take();
         }
 
+        // Ctrl+Z (a byte in raw mode) or SIGTSTP: the terminal goes back to the shell while
+        // the process is stopped, and comes back redrawn when it continues.
+        const bool stopAsked = std::ranges::any_of(events, [](const InputEvent& event) {
+            return event.kind == InputEvent::Kind::Suspend;
+        }) || std::ranges::find(caught, SIGTSTP) != caught.end();
+        if (stopAsked && signals->MayStop() && session->Suspend()) {
+            signals->StopProcess();
+            session->Resume();
+            caught.push_back(SIGCONT);
+        }
+
         std::optional<SIZE> resize;  // to ask the terminal for
         {
             std::lock_guard lock(mutex);
@@ -102,7 +113,9 @@ void TerminalDriver::State::InputLoop()
         }
         events.clear();
         if (resize) {
-            session->Write(ResizeRequest(*resize));
+            session->Send(ResizeRequest(*resize));
+            std::lock_guard lock(mutex);
+            ContentChangedLocked();  // the presenter sends on what the terminal did not take at once
         }
         SendToCore(reports);
         reports.clear();
@@ -112,13 +125,21 @@ void TerminalDriver::State::InputLoop()
 void TerminalDriver::State::HandleSignalLocked(int signal, std::vector<UserReport>& reports)
 {
     const HWND shown = ShownLocked();
-    if (signal != SIGWINCH) {
+    if (signal == SIGTSTP) {
+        return;  // the input loop stops the process
+    }
+    if (signal != SIGWINCH && signal != SIGCONT) {
         if (shown != nullptr) {
             reports.push_back(UserReport{UserReport::Kind::Close, shown});
         }
         return;
     }
-    const TerminalSize now = session->Size();
+    if (signal == SIGCONT) {
+        // Whatever ran meanwhile may have drawn over the window.
+        redrawAll = true;
+        ContentChangedLocked();
+    }
+    const TerminalSize now = UsableSize(session->Size());
     if (now == size) {
         return;
     }
@@ -151,6 +172,8 @@ void TerminalDriver::State::HandleEventLocked(const InputEvent& event, std::vect
                                              event.withAlt});
         }
         break;
+    case InputEvent::Kind::Suspend:
+        break;  // the input loop stops the process
     case InputEvent::Kind::Interrupt:
         ClosePopupLocked();
         reports.push_back(UserReport{UserReport::Kind::Close, shown});

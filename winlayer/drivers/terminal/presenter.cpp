@@ -1,6 +1,10 @@
 // The presenter thread: takes the newest frame, caption and menu bar of the window shown under
-// the mutex, then, without it, writes only the cells that changed, in one write.
+// the mutex, then, without it, sends only the cells that changed, once the terminal has taken
+// the frame before.
+#include <poll.h>
+
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,15 +18,42 @@ namespace winlayer {
 namespace {
 
 // The fastest the driver presents: 60 frames a second. A terminal that takes the bytes more
-// slowly sets a slower pace itself, since the presenter waits for each write; frames that come
-// quicker replace each other, so the program's own rate is never limited by the terminal.
-constexpr std::chrono::milliseconds kPresentInterval{16};
+// slowly sets a slower pace itself, since a frame is made only once the terminal has taken the
+// one before; frames that come quicker replace each other, so the program's own rate is never
+// limited by the terminal.
+constexpr std::chrono::nanoseconds kPresentInterval{1'000'000'000 / 60};
+// How often a presenter waiting for the terminal looks whether the driver is stopping.
+constexpr std::chrono::milliseconds kTerminalWait{10};
 
 // Synchronised update: the terminal shows a frame whole, where it knows the mode.
 constexpr std::string_view kBeginFrame = "\x1b[?2026h";
 constexpr std::string_view kEndFrame = "\x1b[?2026l";
 
 }  // namespace
+
+bool TerminalDriver::State::WaitForTerminalLocked(std::unique_lock<std::mutex>& lock, std::size_t frameBytes)
+{
+    for (;;) {
+        if (stopping) {
+            return false;
+        }
+        lock.unlock();
+        const std::size_t queued = session->Flush();
+        const bool taken = queued == 0 && session->Backlog() <= frameBytes;
+        if (queued > 0) {
+            pollfd out{session->Output(), POLLOUT, 0};
+            poll(&out, 1, static_cast<int>(kTerminalWait.count()));
+        }
+        lock.lock();
+        if (taken) {
+            return true;
+        }
+        if (queued == 0) {
+            // Written, but still in the terminal's own queue: nothing to poll for.
+            presenterWake.wait_for(lock, kTerminalWait, [&] { return stopping; });
+        }
+    }
+}
 
 void TerminalDriver::State::PresenterLoop()
 {
@@ -33,19 +64,28 @@ void TerminalDriver::State::PresenterLoop()
     HWND presentedWindow = nullptr;
     std::string caption;
     std::uint64_t captionVersion = 0;
-    std::string titleShown;
+    std::optional<std::string> titleShown;  // none: the terminal's title is not known
     TextMenuBar bar;
     std::uint64_t barVersion = 0;
     std::string bytes;
     auto nextPresent = Clock::now();
+    std::size_t lastFrameBytes = 0;
+    bool unsent = false;  // a frame was sent that the terminal may not have taken yet
 
     std::unique_lock lock(mutex);
     for (;;) {
-        presenterWake.wait(lock, [&] { return stopping || contentChanged; });
+        presenterWake.wait(lock, [&] { return stopping || contentChanged || unsent; });
         presenterWake.wait_until(lock, nextPresent, [&] { return stopping; });
-        if (stopping) {
+        // Never more than one frame on its way: the terminal takes the one before first, even
+        // when nothing new is to be shown.
+        if (!WaitForTerminalLocked(lock, lastFrameBytes)) {
             return;
         }
+        unsent = false;
+        if (!contentChanged) {
+            continue;
+        }
+        const auto frameStart = Clock::now();
         contentChanged = false;
         const HWND shown = ShownLocked();
         if (shown != presentedWindow) {
@@ -74,6 +114,7 @@ void TerminalDriver::State::PresenterLoop()
         const int open = popupOwner == shown ? openEntry : -1;
         if (std::exchange(redrawAll, false)) {
             shownCells = CellGrid{};
+            titleShown.reset();
         }
         lock.unlock();
 
@@ -89,7 +130,7 @@ void TerminalDriver::State::PresenterLoop()
             bytes += '\a';
         }
         const std::size_t before = bytes.size();
-        AppendChangedCells(nextCells, shownCells, bytes);
+        AppendChangedCells(nextCells, shownCells, bytes, colours);
         if (bytes.size() > kBeginFrame.size()) {
             if (bytes.size() > before) {
                 // Where the cursor rests between frames does not matter; colours back to default
@@ -97,12 +138,14 @@ void TerminalDriver::State::PresenterLoop()
                 bytes += "\x1b[0m";
             }
             bytes += kEndFrame;
-            session->Write(bytes);
+            session->Send(bytes);
+            lastFrameBytes = bytes.size();
+            unsent = true;  // until the terminal has taken it
         }
         std::swap(shownCells, nextCells);
 
         lock.lock();
-        nextPresent = Clock::now() + kPresentInterval;
+        nextPresent = frameStart + kPresentInterval;
     }
 }
 

@@ -13,7 +13,9 @@
 namespace winlayer {
 namespace {
 
-constexpr std::array<int, 4> kRelayed{SIGWINCH, SIGINT, SIGTERM, SIGHUP};
+constexpr std::array<int, 6> kRelayed{SIGWINCH, SIGCONT, SIGINT, SIGTERM, SIGHUP, SIGTSTP};
+constexpr std::array<int, 6> kFatal{SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+constexpr std::size_t kHandled = kRelayed.size() + kFatal.size();
 
 // What the handler needs: set before the handlers go in, cleared after they are out.
 std::atomic<bool> relayInstalled{false};
@@ -21,18 +23,28 @@ std::atomic<int> pipeWriteEnd{-1};
 std::atomic<TerminalSession*> relayedSession{nullptr};
 std::atomic<int> closingSignals{0};
 
-// The handlers the relay replaced, and which it did replace; written before installing and
-// read after removing, both on the thread that does it.
-std::array<struct sigaction, kRelayed.size()> previousActions{};
-std::array<bool, kRelayed.size()> replaced{};
+// The handlers the relay replaced, and which it did replace, relayed signals first; written
+// before installing and read after removing, both on the thread that does it, and read by the
+// fatal handler in between.
+std::array<struct sigaction, kHandled> previousActions{};
+std::array<bool, kHandled> replaced{};
+
+int SignalAt(std::size_t i) { return i < kRelayed.size() ? kRelayed[i] : kFatal[i - kRelayed.size()]; }
+
+bool Closing(int signal) { return signal == SIGINT || signal == SIGTERM || signal == SIGHUP; }
+
+void GiveBackFromSignal()
+{
+    if (TerminalSession* session = relayedSession.load()) {
+        session->GiveBackFromSignal();
+    }
+}
 
 void Relay(int signal)
 {
     const int savedErrno = errno;
-    if (signal != SIGWINCH && closingSignals.fetch_add(1) > 0) {
-        if (TerminalSession* session = relayedSession.load()) {
-            session->GiveBackFromSignal();
-        }
+    if (Closing(signal) && closingSignals.fetch_add(1) > 0) {
+        GiveBackFromSignal();
         // Blocked until this handler returns, then the default action ends the process.
         struct sigaction fallback {};
         fallback.sa_handler = SIG_DFL;
@@ -45,6 +57,19 @@ void Relay(int signal)
         }
     }
     errno = savedErrno;
+}
+
+void GiveBackAndDie(int signal)
+{
+    GiveBackFromSignal();
+    // The action from before (the default one, or a sanitizer's report) happens once this
+    // handler returns: the raised signal is blocked until then, and a fault repeats itself.
+    for (std::size_t i = kRelayed.size(); i < kHandled; ++i) {
+        if (SignalAt(i) == signal) {
+            sigaction(signal, &previousActions[i], nullptr);
+        }
+    }
+    raise(signal);
 }
 
 }  // namespace
@@ -62,17 +87,19 @@ std::unique_ptr<SignalRelay> SignalRelay::Install(TerminalSession& session)
     pipeWriteEnd = fds[1];
     relayedSession = &session;
     closingSignals = 0;
-    struct sigaction action {};
-    action.sa_handler = Relay;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (std::size_t i = 0; i < kRelayed.size(); ++i) {
-        sigaction(kRelayed[i], nullptr, &previousActions[i]);
-        // A closing signal the process was started ignoring (nohup, a background job) stays
-        // ignored: whoever started it asked for that.
-        replaced[i] = kRelayed[i] == SIGWINCH || previousActions[i].sa_handler != SIG_IGN;
+    for (std::size_t i = 0; i < kHandled; ++i) {
+        const int signal = SignalAt(i);
+        const bool relayed = i < kRelayed.size();
+        struct sigaction action {};
+        action.sa_handler = relayed ? Relay : GiveBackAndDie;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = relayed ? SA_RESTART : 0;
+        sigaction(signal, nullptr, &previousActions[i]);
+        // A signal the process was started ignoring (nohup, a background job) stays ignored:
+        // whoever started it asked for that.
+        replaced[i] = signal == SIGWINCH || signal == SIGCONT || previousActions[i].sa_handler != SIG_IGN;
         if (replaced[i]) {
-            sigaction(kRelayed[i], &action, nullptr);
+            sigaction(signal, &action, nullptr);
         }
     }
     return std::unique_ptr<SignalRelay>(new SignalRelay(fds[0], fds[1]));
@@ -82,9 +109,9 @@ SignalRelay::SignalRelay(int readEnd, int writeEnd) : readEnd_(readEnd), writeEn
 
 SignalRelay::~SignalRelay()
 {
-    for (std::size_t i = 0; i < kRelayed.size(); ++i) {
+    for (std::size_t i = 0; i < kHandled; ++i) {
         if (replaced[i]) {
-            sigaction(kRelayed[i], &previousActions[i], nullptr);
+            sigaction(SignalAt(i), &previousActions[i], nullptr);
         }
     }
     pipeWriteEnd = -1;
@@ -103,6 +130,33 @@ std::vector<int> SignalRelay::Take()
         signals.insert(signals.end(), bytes, bytes + count);
     }
     return signals;
+}
+
+bool SignalRelay::MayStop() const
+{
+    for (std::size_t i = 0; i < kRelayed.size(); ++i) {
+        if (kRelayed[i] == SIGTSTP) {
+            return replaced[i];
+        }
+    }
+    return false;
+}
+
+void SignalRelay::StopProcess()
+{
+    // The default action of SIGTSTP stops the whole process, so the shell sees it stopped by
+    // the signal a terminal sends; the relay's handler comes back once it continues.
+    struct sigaction stop {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    struct sigaction relay {};
+    sigaction(SIGTSTP, &stop, &relay);
+    sigset_t tstp;
+    sigemptyset(&tstp);
+    sigaddset(&tstp, SIGTSTP);
+    pthread_sigmask(SIG_UNBLOCK, &tstp, nullptr);
+    raise(SIGTSTP);
+    sigaction(SIGTSTP, &relay, nullptr);
 }
 
 }  // namespace winlayer

@@ -3,12 +3,15 @@
 #include "drivers/terminal/terminal_driver.h"
 
 #include <cstddef>
+#include <new>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "drivers/terminal/signal_relay.h"
+#include "drivers/terminal/terminal_capabilities.h"
 #include "drivers/terminal/terminal_session.h"
 #include "drivers/terminal/terminal_state.h"
 #include "drivers/terminal/text_menu.h"
@@ -23,8 +26,18 @@ constexpr SIZE kScreen{4096, 4096};
 
 }  // namespace
 
-std::unique_ptr<TerminalDriver> TerminalDriver::Open(int input, int output)
+std::unique_ptr<TerminalDriver> TerminalDriver::Open(std::string& whyNot, int input, int output)
 {
+    if (isatty(input) == 0 || isatty(output) == 0) {
+        whyNot = "not a terminal";
+        return nullptr;
+    }
+    const TerminalEnvironment environment = TerminalEnvironment::OfProcess();
+    whyNot = WhyTerminalCannotShow(environment);
+    if (!whyNot.empty()) {
+        return nullptr;
+    }
+    whyNot = "a terminal the driver cannot take";
     auto session = TerminalSession::Take(input, output);
     if (!session) {
         return nullptr;
@@ -33,13 +46,36 @@ std::unique_ptr<TerminalDriver> TerminalDriver::Open(int input, int output)
     if (!signals) {
         return nullptr;
     }
-    auto state = std::make_unique<State>(std::move(session), std::move(signals));
+    auto state = std::make_unique<State>(std::move(session), std::move(signals), ColoursOf(environment));
     if (!state->wake.Ok()) {
         return nullptr;
     }
+    // The threads may not start (a process or memory limit reached): the driver is not opened,
+    // and a thread that did start is stopped again; the state going gives the terminal back.
     State* running = state.get();
-    state->presenter = std::thread([running] { running->PresenterLoop(); });
-    state->input = std::thread([running] { running->InputLoop(); });
+    const auto stopStarted = [&state] {
+        {
+            std::lock_guard lock(state->mutex);
+            state->stopping = true;
+            state->presenterWake.notify_one();
+        }
+        if (state->presenter.joinable()) {
+            state->presenter.join();
+        }
+    };
+    try {
+        state->presenter = std::thread([running] { running->PresenterLoop(); });
+        state->input = std::thread([running] { running->InputLoop(); });
+    } catch (const std::system_error& error) {
+        stopStarted();
+        whyNot = std::string("a terminal where the driver's threads cannot start (") + error.what() + ")";
+        return nullptr;
+    } catch (const std::bad_alloc&) {
+        stopStarted();
+        whyNot = "a terminal where there is no memory for the driver's threads";
+        return nullptr;
+    }
+    whyNot.clear();
     return std::unique_ptr<TerminalDriver>(new TerminalDriver(std::move(state)));
 }
 

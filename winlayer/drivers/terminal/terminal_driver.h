@@ -6,14 +6,15 @@
 // the driver ask the terminal to take that size, where the terminal accepts the request.
 //
 // The core's operations only record what to show, under the driver's mutex. A presenter thread
-// writes the newest frame at most kPresentInterval apart, only the cells that changed, in one
-// write; an input thread reads keys, mouse clicks and signals and makes the reports of
+// writes the newest frame at most kPresentInterval apart and only once the terminal has taken
+// the one before, only the cells that changed; an input thread reads keys, mouse clicks and signals and makes the reports of
 // user32/input.h without holding the driver's mutex.
 #pragma once
 
 #include <unistd.h>
 
 #include <memory>
+#include <string>
 
 #include "drivers/driver.h"
 
@@ -21,8 +22,12 @@ namespace winlayer {
 
 class TerminalDriver : public Driver {
 public:
-    // A driver on the terminal of `input` and `output`, or null when they are not a terminal.
-    static std::unique_ptr<TerminalDriver> Open(int input = STDIN_FILENO, int output = STDOUT_FILENO);
+    // A driver on the terminal of `input` and `output`; null when it cannot be used, with
+    // `whyNot` saying what they are instead, as words that follow "standard input and output
+    // are" ("not a terminal", "a terminal without colour (TERM=dumb)"). The terminal is left
+    // as it was then.
+    static std::unique_ptr<TerminalDriver> Open(std::string& whyNot, int input = STDIN_FILENO,
+                                                int output = STDOUT_FILENO);
     ~TerminalDriver() override;
     TerminalDriver(const TerminalDriver&) = delete;
     TerminalDriver& operator=(const TerminalDriver&) = delete;

@@ -21,6 +21,7 @@
 
 #include "drivers/terminal/input_decoder.h"
 #include "drivers/terminal/signal_relay.h"
+#include "drivers/terminal/terminal_capabilities.h"
 #include "drivers/terminal/terminal_driver.h"
 #include "drivers/terminal/terminal_session.h"
 #include "drivers/terminal/text_menu.h"
@@ -57,10 +58,12 @@ struct TerminalWindowRecord {
 
 // The request that asks a terminal to take a size, in cells (window_fitting.cpp).
 std::string ResizeRequest(SIZE client);
+// The part of a terminal of `reported` size that the driver uses (window_fitting.cpp).
+TerminalSize UsableSize(TerminalSize reported);
 
 struct TerminalDriver::State {
-    State(std::unique_ptr<TerminalSession> taken, std::unique_ptr<SignalRelay> relay)
-        : session(std::move(taken)), signals(std::move(relay)), size(session->Size())
+    State(std::unique_ptr<TerminalSession> taken, std::unique_ptr<SignalRelay> relay, ColourDepth depth)
+        : session(std::move(taken)), signals(std::move(relay)), colours(depth), size(UsableSize(session->Size()))
     {
     }
 
@@ -95,6 +98,9 @@ struct TerminalDriver::State {
 
     // presenter.cpp
     void PresenterLoop();
+    // Waits until the terminal has taken what was sent (all of it written, and less than
+    // `frameBytes` left in its own output queue); false when the driver is stopping instead.
+    bool WaitForTerminalLocked(std::unique_lock<std::mutex>& lock, std::size_t frameBytes);
     // input_loop.cpp
     void InputLoop();
     void HandleEventLocked(const InputEvent& event, std::vector<UserReport>& reports);
@@ -109,6 +115,7 @@ struct TerminalDriver::State {
 
     std::unique_ptr<TerminalSession> session;
     std::unique_ptr<SignalRelay> signals;
+    const ColourDepth colours;
     WakeEvent wake;
 
     std::mutex mutex;

@@ -1,5 +1,6 @@
 // Keeping the shown window at the terminal's size: the terminal's size is reported as the frame
 // dragged to it, and a size the program gives its window is asked of the terminal.
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -20,6 +21,19 @@ SIZE SizeOf(const RECT& r) { return SIZE{r.right - r.left, r.bottom - r.top}; }
 bool operator==(SIZE a, SIZE b) { return a.cx == b.cx && a.cy == b.cy; }
 
 }  // namespace
+
+// The most of a terminal the driver uses: 2048 columns and 1024 rows, a client area of at most
+// 2048 x 2044 pixels, which fits the driver's 4096 x 4096 screen with its frame and stays a
+// bitmap a program can allocate (16 MiB). Past that (a terminal of 65535 x 65535 cells would
+// need 51 GB of cells for each grid) the rest of the terminal stays blank; no real screen shows
+// more cells than that.
+constexpr int kMostColumns = 2048;
+constexpr int kMostRows = 1024;
+
+TerminalSize UsableSize(TerminalSize reported)
+{
+    return TerminalSize{std::min(reported.columns, kMostColumns), std::min(reported.rows, kMostRows)};
+}
 
 // The request that asks a terminal to take a size, in cells.
 std::string ResizeRequest(SIZE client)
