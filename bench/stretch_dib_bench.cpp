@@ -1,7 +1,8 @@
 // StretchDIBits of the program's 256 x 200 field against a memcpy of the same destination bytes,
-// in the same run: 1:1, twice the size, a small size that is no whole multiple (1.25x), a
-// whole-number scale at a large size (8x) and a large size that is no whole multiple
-// (1920 x 1080). The drawing alone is measured on a surface of the destination's size, and the
+// in the same run: 1:1, twice the size, a small size that is no whole multiple (1.25x), two
+// shrunk sizes (where every source pixel is read and ANDed into its destination pixel, so the
+// memcpy of the smaller destination is no bound), a whole-number scale at a large size (8x)
+// and a large size that is no whole multiple (1920 x 1080). The drawing alone is measured on a surface of the destination's size, and the
 // whole presentation (GetDC, StretchDIBits, ReleaseDC on a window of the headless display)
 // against the same memcpy.
 //
@@ -39,6 +40,8 @@ constexpr Size kSizes[] = {
     {"256x200 (1:1)", 256, 200},
     {"512x400 (2x)", 512, 400},
     {"320x240 (1.25x, 1.2x)", 320, 240},
+    {"128x100 (0.5x)", 128, 100},
+    {"200x150 (0.78x)", 200, 150},
     {"2048x1600 (8x)", 2048, 1600},
     {"1920x1080 (7.5x, 5.4x)", 1920, 1080},
 };

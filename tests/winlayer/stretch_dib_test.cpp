@@ -262,6 +262,13 @@ TEST(StretchDibScaling, EveryScaleMatchesTheRulesPixelForPixel)
         {"1:1 wider than a block", 1300, 2, true, 1290, 2, -5, 0, 1300, 2, 0, 0, 1300, 2},
         {"3x one way, shrunk the other", 10, 12, true, 30, 5, 0, 0, 30, 5, 0, 0, 10, 12},
         {"shrunk one way, 2x the other", 12, 4, true, 5, 8, 0, 0, 5, 8, 0, 0, 12, 4},
+        {"0.5x", 40, 20, true, 20, 10, 0, 0, 20, 10, 0, 0, 40, 20},
+        {"0.78x clipped, mirrored", 40, 20, false, 30, 15, 31, -1, -31, 16, 0, 0, 40, 20},
+        {"2.5 columns a pixel, the source past the DIB's left", 10, 6, true, 6, 3, 0, 0, 6, 3, -5, 0, 15, 6},
+        {"1.9 columns a pixel, the source past the DIB's right", 10, 6, true, 6, 3, 0, 0, 6, 3, 3, 0, 11, 6},
+        {"0.3x", 100, 30, true, 30, 9, 0, 0, 30, 9, 0, 0, 100, 30},
+        {"3000 columns to 2, past one block", 3000, 3, true, 2, 1, 0, 0, 2, 1, 0, 0, 3000, 3},
+        {"shrunk wider than a block of pixels", 1500, 2, true, 700, 1, 0, 0, 700, 1, 0, 0, 1500, 2},
         {"1:1 from a DIB of one column", 1, 3, true, 4, 3, 1, 0, 1, 3, 0, 0, 1, 3},
         {"6x from a DIB of one column", 1, 3, true, 8, 6, 1, 0, 6, 6, 0, 0, 1, 3},
     };

@@ -138,10 +138,70 @@ Visible VisiblePart(const Axis& axis, std::int64_t surfaceExtent, std::int64_t d
 
 // --- Shrinking on either axis: a destination pixel may show a block of source pixels ---
 
-// Draws columns [x0, x1) of the visible rows; `columns` holds their DIB spans.
-void DrawColumnRun(Surface& surface, const DibPixels& dib, const Axis& rowAxis, Visible rows, std::int64_t x0,
-                   std::int64_t x1, const Span* columns)
+// Source columns ANDed down the rows of one destination line, this many at a time.
+constexpr std::int64_t kAndBlock = 2048;
+
+// Shrinking in the default mode (BLACKONWHITE): the pixels that collapse onto one destination
+// pixel are ANDed together. The source rows of the line are ANDed down each column first, a
+// block of columns at a time, then the columns of each destination pixel across. `columns`
+// holds the `count` pixels' DIB spans, which follow each other one way or the other; none is
+// longer than two when `twoColumnsAtMost`.
+void AndCollapsedPixels(std::uint32_t* to, std::int64_t count, const Span* columns, bool twoColumnsAtMost,
+                        const DibPixels& dib, Span sourceRows, std::array<std::uint32_t, kAndBlock>& accumulated)
 {
+    const std::int64_t lowest = std::min(columns[0].first, columns[count - 1].first);
+    const std::int64_t highest = std::max(columns[0].last, columns[count - 1].last);
+    const std::ptrdiff_t rowStep = (dib.bottomUp ? -1 : 1) * static_cast<std::ptrdiff_t>(dib.width) * 4;
+    const unsigned char* firstRow = dib.Row(sourceRows.first);
+    const std::int64_t rowCount = sourceRows.last - sourceRows.first;
+    if (highest - lowest <= kAndBlock) {
+        // Every span in one block, as whenever the line shrinks less than four times.
+        stretch_lines::AndRows(accumulated.data(), firstRow + lowest * 4, rowStep, rowCount, highest - lowest);
+        if (twoColumnsAtMost) {
+            // At most two columns a pixel: the first and the last, which may be the same one.
+            for (std::int64_t x = 0; x < count; ++x) {
+                const std::uint32_t* span = accumulated.data() + (columns[x].first - lowest);
+                to[x] = span[0] & span[columns[x].last - columns[x].first - 1] & kColourBits;
+            }
+            return;
+        }
+        for (std::int64_t x = 0; x < count; ++x) {
+            const std::uint32_t* span = accumulated.data() + (columns[x].first - lowest);
+            const std::int64_t length = columns[x].last - columns[x].first;
+            std::uint32_t value = span[0];
+            for (std::int64_t c = 1; c < length; ++c) {
+                value &= span[c];
+            }
+            to[x] = value & kColourBits;
+        }
+        return;
+    }
+    std::fill(to, to + count, 0xFFFFFFFFu);
+    for (std::int64_t base = lowest; base < highest; base += kAndBlock) {
+        const std::int64_t width = std::min(kAndBlock, highest - base);
+        stretch_lines::AndRows(accumulated.data(), firstRow + base * 4, rowStep, rowCount, width);
+        for (std::int64_t x = 0; x < count; ++x) {
+            const std::int64_t first = std::max(columns[x].first, base);
+            const std::int64_t last = std::min(columns[x].last, base + width);
+            std::uint32_t value = to[x];
+            for (std::int64_t c = first; c < last; ++c) {
+                value &= accumulated[static_cast<std::size_t>(c - base)];
+            }
+            to[x] = value;
+        }
+    }
+    for (std::int64_t x = 0; x < count; ++x) {
+        to[x] &= kColourBits;
+    }
+}
+
+// Draws columns [x0, x1) of the visible rows; `columns` holds their DIB spans.
+void DrawColumnRun(Surface& surface, const DibPixels& dib, const Axis& columnAxis, const Axis& rowAxis, Visible rows,
+                   std::int64_t x0, std::int64_t x1, const Span* columns,
+                   std::array<std::uint32_t, kAndBlock>& accumulated)
+{
+    // Shrunk at most twice, a pixel shows one or two columns.
+    const bool twoColumnsAtMost = columnAxis.source.count <= 2 * columnAxis.dest.count;
     const std::size_t runBytes = static_cast<std::size_t>(x1 - x0) * sizeof(std::uint32_t);
     const std::size_t surfaceWidth = static_cast<std::size_t>(surface.width);
     // Columns that each show one source pixel; `straight` when those follow each other
@@ -173,18 +233,7 @@ void DrawColumnRun(Surface& surface, const DibPixels& dib, const Axis& rowAxis, 
                 line[x] = DibPixels::Word(source, columns[x - x0].first) & kColourBits;
             }
         } else {
-            // Shrinking in the default mode (BLACKONWHITE): the pixels that collapse onto one
-            // destination pixel are ANDed together.
-            for (std::int64_t x = x0; x < x1; ++x) {
-                std::uint32_t value = 0xFFFFFFFFu;
-                for (std::int64_t r = sourceRows.first; r < sourceRows.last; ++r) {
-                    const unsigned char* source = dib.Row(r);
-                    for (std::int64_t c = columns[x - x0].first; c < columns[x - x0].last; ++c) {
-                        value &= DibPixels::Word(source, c);
-                    }
-                }
-                line[x] = value & kColourBits;
-            }
+            AndCollapsedPixels(line + x0, x1 - x0, columns, twoColumnsAtMost, dib, sourceRows, accumulated);
         }
         previousRows = sourceRows;
         previousLine = line;
@@ -417,13 +466,14 @@ int StretchDibToSurface(Surface& surface, int xDest, int yDest, int destWidth, i
     }
 
     std::array<Span, kColumnRun> columnSpans;
+    std::array<std::uint32_t, kAndBlock> accumulated;
     for (std::int64_t x0 = columns.first; x0 < columns.last; x0 += kColumnRun) {
         const std::int64_t x1 = std::min(x0 + kColumnRun, columns.last);
         for (std::int64_t x = x0; x < x1; ++x) {
             columnSpans[static_cast<std::size_t>(x - x0)] =
                 columnAxis.ClippedSourceOf(x - columnAxis.dest.first, dib.width);
         }
-        DrawColumnRun(surface, dib, rowAxis, rows, x0, x1, columnSpans.data());
+        DrawColumnRun(surface, dib, columnAxis, rowAxis, rows, x0, x1, columnSpans.data(), accumulated);
     }
     return scanLines;
 }

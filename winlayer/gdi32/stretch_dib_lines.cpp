@@ -107,6 +107,28 @@ void FillRuns(std::uint32_t* to, std::int64_t count, const ColumnRun* runs, std:
     }
 }
 
+void AndRows(std::uint32_t* to, const unsigned char* firstRow, std::ptrdiff_t rowStep, std::int64_t rowCount,
+             std::int64_t count)
+{
+    std::memcpy(to, firstRow, static_cast<std::size_t>(count) * sizeof(std::uint32_t));
+    const unsigned char* row = firstRow;
+    for (std::int64_t r = 1; r < rowCount; ++r) {
+        row += rowStep;
+        std::int64_t i = 0;
+        for (; i + 4 <= count; i += 4) {
+            Words4 words;
+            Words4 sum;
+            std::memcpy(&words, row + i * 4, sizeof words);
+            std::memcpy(&sum, to + i, sizeof sum);
+            sum &= words;
+            std::memcpy(to + i, &sum, sizeof sum);
+        }
+        for (; i < count; ++i) {
+            to[i] &= Word(row, i);
+        }
+    }
+}
+
 #if defined(__SSE2__)
 
 void StreamLine(std::uint32_t* to, const std::uint32_t* from, std::int64_t count)

@@ -29,6 +29,11 @@ struct ColumnRun {
 void FillRuns(std::uint32_t* to, std::int64_t count, const ColumnRun* runs, std::size_t runCount,
               const unsigned char* from);
 
+// For shrinking: word i of `to` is the AND of DIB words i of `rowCount` rows (>= 1), the
+// first at `firstRow`, each next `rowStep` bytes on; `count` words a row from there.
+void AndRows(std::uint32_t* to, const unsigned char* firstRow, std::ptrdiff_t rowStep, std::int64_t rowCount,
+             std::int64_t count);
+
 // `count` surface words copied from a line above with stores that go past the caches: for a
 // large surface that nothing reads before the next frame, where caching the line would only
 // push out what is in use. FinishStreaming() orders them before whatever follows.
