@@ -1,12 +1,10 @@
 // The program's frame rate as its caption reports it, headless and on the X11 driver, at the
-// optimal client size 256 x 200 and at 1024 x 800, in one run; and how much of the headless
-// rate is left once every frame is presented (through MIT-SHM, and with XPutImage). The X11
-// runs use the real `plasma` binary on $DISPLAY, or on an Xvfb this program starts when
-// there is no display. Also: how long the program takes to end after the window manager's
-// close.
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
+// optimal client size 256 x 200 and at 1024 x 768, in one run; and how much of the headless
+// rate is left while frames are presented (through MIT-SHM, and with XPutImage). Beside it,
+// what the program sends the X server a second (the bytes it writes, from /proc/PID/io) and,
+// with XPutImage, the frames presented a second those bytes make. The X11 runs use the real
+// `plasma` binary on $DISPLAY, or on an Xvfb this program starts when there is no display.
+// Also: how long the program takes to end after the window manager's close.
 #include <unistd.h>
 
 #include <windows.h>
@@ -22,6 +20,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "own_xvfb.h"
 #include "common/program_caption.h"
 #include "common/program_window.h"
 #include "testing/testing.h"
@@ -37,7 +36,7 @@ struct Size {
     int height;
     std::string Text() const { return std::to_string(width) + "x" + std::to_string(height); }
 };
-constexpr Size kSizes[] = {{256, 200}, {1024, 800}};
+constexpr Size kSizes[] = {{256, 200}, {1024, 768}};
 constexpr int kMenuStrip = 19;
 constexpr auto kWarmUp = 1200ms;   // the first captions after a resize average two sizes
 constexpr int kSamples = 7;        // captions, one every half second
@@ -99,63 +98,20 @@ std::vector<int> HeadlessRates()
     return rates;
 }
 
-// An Xvfb of our own, for a machine with no display; stopped when this goes.
-class OwnXvfb {
-public:
-    OwnXvfb()
-    {
-        int fds[2];
-        if (pipe(fds) != 0) {
-            return;
-        }
-        const pid_t parent = getpid();
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(fds[0]);
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            if (getppid() == parent) {
-                const std::string fd = std::to_string(fds[1]);
-                execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset",
-                       static_cast<char*>(nullptr));
-            }
-            _exit(127);
-        }
-        close(fds[1]);
-        char number[16] = {};
-        std::size_t got = 0;
-        while (got < sizeof number - 1) {
-            const ssize_t n = read(fds[0], number + got, 1);
-            if (n <= 0 || number[got] == '\n') {
-                break;
-            }
-            got += static_cast<std::size_t>(n);
-        }
-        number[got] = 0;
-        close(fds[0]);
-        if (got > 0) {
-            display_ = std::string(":") + number;
-        }
-    }
-    ~OwnXvfb()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            int status = 0;
-            waitpid(pid_, &status, 0);
-        }
-    }
-    OwnXvfb(const OwnXvfb&) = delete;
-    OwnXvfb& operator=(const OwnXvfb&) = delete;
-
-    const std::string& Display() const { return display_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
+// What the program writes a second (to the X server, nearly all of it), over `span`.
+double BytesPerSecond(const x11_tests::ChildProcess& program, std::chrono::milliseconds span)
+{
+    const long long before = program.BytesWritten();
+    const auto start = Clock::now();
+    std::this_thread::sleep_for(span);
+    const long long after = program.BytesWritten();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return before < 0 || after < 0 ? 0.0 : static_cast<double>(after - before) / seconds;
+}
 
 struct X11Run {
     std::vector<int> rates;
+    std::vector<double> bytesPerSecond;
     int millisecondsToExit = -1;
 };
 
@@ -178,6 +134,7 @@ X11Run X11Rates(bool sharedMemory)
     for (const Size& size : kSizes) {
         observer.ResizeTo(window, size.width, size.height + kMenuStrip);
         result.rates.push_back(MedianRate(caption, size));
+        result.bytesPerSecond.push_back(BytesPerSecond(plasma, 2s));
     }
     const auto closing = Clock::now();
     observer.SendDeleteWindow(window);
@@ -197,7 +154,7 @@ int main()
 {
     const std::vector<int> headless = HeadlessRates();
 
-    std::optional<OwnXvfb> xvfb;
+    std::optional<x11_tests::OwnXvfb> xvfb;
     if (std::getenv("DISPLAY") == nullptr) {
         xvfb.emplace();
         if (xvfb->Display().empty()) {
@@ -222,8 +179,15 @@ int main()
                     put.rates[i], Ratio(shm.rates[i], headless[i]), Ratio(put.rates[i], headless[i]));
     }
     const double worst = std::min(Ratio(shm.rates[0], headless[0]), Ratio(put.rates[0], headless[0]));
-    std::printf("At 256x200 presenting keeps %.0f%% of the headless rate or more (at least 50%% wanted): %s\n",
-                100.0 * worst, worst >= 0.5 ? "met" : "NOT MET");
+    std::printf("\nSent to the X server (MB/s; frames presented a second with XPutImage, from its bytes)\n");
+    std::printf("%-10s %12s %12s %14s\n", "client", "MIT-SHM", "PutImage", "PutImage fps");
+    for (std::size_t i = 0; i < 2; ++i) {
+        const double frameBytes = 4.0 * kSizes[i].width * kSizes[i].height;
+        std::printf("%-10s %12.3f %12.2f %14.1f\n", kSizes[i].Text().c_str(), shm.bytesPerSecond[i] / 1e6,
+                    put.bytesPerSecond[i] / 1e6, put.bytesPerSecond[i] / frameBytes);
+    }
+    std::printf("\nAt 256x200 presenting keeps %.0f%% of the headless rate or more (at least 90%% wanted): %s\n",
+                100.0 * worst, worst >= 0.9 ? "met" : "NOT MET");
     std::printf("Window manager's close to exit code 0: %d ms (MIT-SHM), %d ms (PutImage)\n", shm.millisecondsToExit,
                 put.millisecondsToExit);
     return 0;

@@ -12,10 +12,11 @@ set -euo pipefail
 run_packages=(
     cmake g++ make
     binutils-mingw-w64-i686
-    libx11-dev libxext-dev libxft-dev libfontconfig-dev
+    libx11-dev libxext-dev libxrandr-dev libxft-dev libfontconfig-dev fontconfig fonts-dejavu-core
 )
 test_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
+    g++-multilib
     g++-mingw-w64-i686 python3 python3-pefile
     libxtst-dev xvfb xauth x11-utils xdotool
     tmux

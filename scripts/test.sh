@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the Windows cross build and its checks with the ZIP; the
-# Debian package built, checked, installed and removed; the plain, ASan+UBSan and TSan builds
-# with their test suites; then a minute of fuzzing the resource readers. The X11 tests run one at a time on a virtual X server of their own.
+# Sets up, builds and runs every test: the 32-bit x86 build of the effect against its literal
+# reference; the Windows cross build and its checks with the ZIP; the Debian package built,
+# checked, installed and removed; the plain, ASan+UBSan and TSan builds with their test suites;
+# then a minute of fuzzing the resource readers. The X11 tests run one at a time on a virtual X
+# server of their own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh test
@@ -17,6 +19,8 @@ run_suite() {
     xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --test-dir "$dir" --output-on-failure -R '^x11\.'
 }
 
+echo "== build-effect-32bit"
+bash scripts/check-effect-32bit.sh
 echo "== build-windows"
 bash scripts/check-windows-build.sh
 echo "== build-package"

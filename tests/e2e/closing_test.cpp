@@ -6,6 +6,7 @@
 #include "resources/command_ids.h"
 #include "running_program.h"
 #include "shell/main_window.h"
+#include "user32/menu_constants.h"
 
 namespace plasma_e2e {
 namespace {
@@ -66,6 +67,33 @@ INSTANTIATE_TEST_SUITE_P(
     Program, Closing,
     ::testing::Values(CloseCase{"EscapeKey", [](HWND w) { PressKey(w, VK_ESCAPE); }},
                       CloseCase{"ExitItem", [](HWND w) { ChooseMenuItem(w, IDM_EXIT); }},
+                      CloseCase{"F10RightEnter",
+                                [](HWND w) {
+                                    for (UINT key : {VK_F10, VK_RIGHT, VK_RETURN}) {
+                                        PressKey(w, key);
+                                    }
+                                }},
+                      CloseCase{"AltAloneLeftEnter",
+                                [](HWND w) {
+                                    for (UINT key : {VK_MENU, VK_LEFT, VK_RETURN}) {
+                                        PressKey(w, key);
+                                    }
+                                }},
+                      CloseCase{"ExitClicked",
+                                [](HWND w) {
+                                    winlayer::testing::PressOnMenuBar(w, 1);
+                                    winlayer::testing::ReleaseOnMenuBar(w, 1);
+                                }},
+                      // After a click opens the pop-up, the first Escape closes it, the
+                      // second leaves the menu and the third closes the window.
+                      CloseCase{"EscapeThreeTimesAfterAClick",
+                                [](HWND w) {
+                                    winlayer::testing::PressOnMenuBar(w, 0);
+                                    winlayer::testing::ReleaseOnMenuBar(w, 0);
+                                    for (int i = 0; i < 3; ++i) {
+                                        PressKey(w, VK_ESCAPE);
+                                    }
+                                }},
                       CloseCase{"CloseButton", [](HWND w) { ClickCloseButton(w); }},
                       CloseCase{"SystemMenu", [](HWND w) { CloseFromSystemMenu(w); }},
                       // Only the low word names the command; the high word is the notification code.
@@ -101,7 +129,7 @@ TEST_P(KeyThatDoesNotClose, ChangesNothing)
 
 INSTANTIATE_TEST_SUITE_P(Program, KeyThatDoesNotClose,
                          ::testing::Values(KeyCase{"EscapeWithAlt", VK_ESCAPE, true}, KeyCase{"LetterA", 'A', false},
-                                           KeyCase{"Enter", VK_RETURN, false}),
+                                           KeyCase{"Enter", VK_RETURN, false}, KeyCase{"Down", VK_DOWN, false}),
                          [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
 std::string VariantName(const ::testing::TestParamInfo<UINT>& info)

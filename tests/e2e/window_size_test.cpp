@@ -3,6 +3,7 @@
 #include "resources/command_ids.h"
 #include "running_program.h"
 #include "shell/shell_state.h"
+#include "user32/menu_constants.h"
 
 namespace plasma_e2e {
 namespace {
@@ -160,6 +161,21 @@ TEST_F(WindowSize, OptimalSizeCommandPutsTheWindowBack)
     ASSERT_TRUE(Pass(1500));
     EXPECT_EQ(Caption(window), "Plasma 256x200  1 FPS");
     EXPECT_TRUE(ShowsField(window, 256, 200));
+}
+
+TEST_F(WindowSize, F10DownUpEnterChoosesOptimalSize)
+{
+    DragClientTo(400, 300);
+    ASSERT_TRUE(Idle());
+    ASSERT_FALSE(OptimalSizeChecked());
+    for (UINT key : {VK_F10, VK_DOWN, VK_UP, VK_RETURN}) {
+        winlayer::testing::PressKey(window, key);
+    }
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(ClientSize().cx, 256);
+    EXPECT_EQ(ClientSize().cy, 200);
+    EXPECT_TRUE(OptimalSizeChecked());
+    EXPECT_FALSE(winlayer::testing::Shown(window)->menu.active);
 }
 
 }  // namespace

@@ -2,11 +2,14 @@
 // field (guard entry included) after every frame.
 #include <cstdint>
 #include <cstring>
+#include <random>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "tests/effect/effect_test_support.h"
+#include "tests/effect/hard_fields.h"
 
 namespace {
 
@@ -37,6 +40,91 @@ TEST(FrameStepEquivalence, FromRandomBytes)
     ExpectSameFrames(*literal, LongRunFrames);
 }
 
+// One pass and then frames from a field given word by word.
+void ExpectSameFromField(const std::uint32_t* field)
+{
+    auto literal = NewLiteralEffect();
+    std::memcpy(literal->field, field, sizeof literal->field);
+    std::memcpy(PixelField, field, sizeof PixelField);
+    RandomSeed = literal->seed = 7;
+    DiffuseField();
+    LiteralDiffuseField(*literal);
+    ASSERT_TRUE(SameField(PixelField, literal->field)) << "after one pass";
+    ExpectSameFrames(*literal, 200);
+}
+
+// The worst case for finding the carry into a stretch of the pass from a short run before it:
+// runs from the lowest and the highest carry never meet, anywhere, in any colour, so every
+// carry depends on the whole pass before it.
+TEST(FrameStepEquivalence, CarryRunsThatNeverMeet)
+{
+    std::vector<std::uint32_t> field(FieldWords);
+    for (std::uint32_t seed = 1; seed <= 3; ++seed) {
+        hard_fields::FillNonMeetingCarries(field.data(), seed);
+        for (unsigned colour = 0; colour < 3; ++colour) {
+            ASSERT_TRUE(hard_fields::CarryRunsNeverMeet(field.data(), colour)) << colour;
+        }
+        SCOPED_TRACE(seed);
+        ExpectSameFromField(field.data());
+    }
+}
+
+// Runs that meet again only some way after a break: windows of every width in between.
+TEST(FrameStepEquivalence, CarryRunsThatMeetLate)
+{
+    std::vector<std::uint32_t> field(FieldWords);
+    for (std::uint32_t stride : {97u, 300u, 1000u}) {
+        hard_fields::FillLateMeetingCarries(field.data(), 5, stride);
+        SCOPED_TRACE(stride);
+        ExpectSameFromField(field.data());
+    }
+}
+
+// Seed runs that reach the guard entry (offsets 0 to 3) and the last columns, in every colour,
+// each followed by a pass: the guard is the above neighbour of the last smoothed entry.
+TEST(FrameStepEquivalence, SeedRunsAtTheGuardEntry)
+{
+    auto literal = NewLiteralEffect();
+    for (std::uint32_t offset : {0u, 1u, 2u, 3u, 4u, 255u}) {
+        for (std::uint32_t colour = 0; colour < 4; ++colour) {
+            FillRandomBytes(literal->field, 100 + offset * 4 + colour);
+            std::memcpy(PixelField, literal->field, sizeof PixelField);
+            InjectSeed(colour, offset);
+            LiteralInjectSeed(*literal, colour, offset);
+            DiffuseField();
+            LiteralDiffuseField(*literal);
+            ASSERT_TRUE(SameField(PixelField, literal->field))
+                << "offset " << offset << ", colour " << colour;
+        }
+    }
+}
+
+// Fourth bytes, which the pass never changes, all 0 but one: at the ends of the smoothed range,
+// at scan line starts and ends, and at random places.
+TEST(FrameStepEquivalence, OneFourthByteSet)
+{
+    std::vector<std::uint32_t> entries = {1,    2,    255,  256,   257,   511,   512,  3184,
+                                          3185, 6368, 6369, 6624,  6625,  12737, 25472, 44577,
+                                          50687, 50688, 50943, 50944};
+    std::mt19937 random(31);
+    for (int i = 0; i < 30; ++i) {
+        entries.push_back(1 + random() % (FieldPixels - FieldWidth));
+    }
+    auto literal = NewLiteralEffect();
+    FillRandomBytes(literal->field, 77);
+    for (std::uint32_t& word : literal->field) {
+        word &= 0x00FFFFFF;
+    }
+    for (const std::uint32_t entry : entries) {
+        literal->field[entry] |= 0x5A000000;
+        std::memcpy(PixelField, literal->field, sizeof PixelField);
+        DiffuseField();
+        LiteralDiffuseField(*literal);
+        ASSERT_TRUE(SameField(PixelField, literal->field)) << "fourth byte set at " << entry;
+        literal->field[entry] &= 0x00FFFFFF;
+    }
+}
+
 // Fields that push the carries to their limits: bytes at or near 255 everywhere, and
 // bytes that jump between the extremes from entry to entry.
 struct Pattern {
@@ -48,17 +136,11 @@ class PatternedFieldEquivalence : public testing::TestWithParam<Pattern> {};
 
 TEST_P(PatternedFieldEquivalence, AgreesWithLiteral)
 {
-    auto literal = NewLiteralEffect();
+    std::vector<std::uint32_t> field(FieldWords);
     for (std::uint32_t k = 0; k < FieldWords; ++k) {
-        literal->field[k] = GetParam().word(k);
+        field[k] = GetParam().word(k);
     }
-    std::memcpy(PixelField, literal->field, sizeof PixelField);
-    RandomSeed = literal->seed = 7;
-    // One pass on its own first, then frames.
-    DiffuseField();
-    LiteralDiffuseField(*literal);
-    ASSERT_TRUE(SameField(PixelField, literal->field)) << "after one pass";
-    ExpectSameFrames(*literal, 200);
+    ExpectSameFromField(field.data());
 }
 
 const Pattern Patterns[] = {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "drivers/terminal/input_decoder.h"
+#include "user32/menu_constants.h"
 
 namespace terminal_tests {
 namespace {
@@ -16,6 +17,7 @@ using Kind = InputEvent::Kind;
 InputEvent Key(UINT key, bool alt = false) { return InputEvent{Kind::Key, key, alt}; }
 InputEvent Press(int column, int row, int button = 0) { return InputEvent{Kind::MousePress, 0, false, button, column, row}; }
 InputEvent Release(int column, int row) { return InputEvent{Kind::MouseRelease, 0, false, 0, column, row}; }
+InputEvent Motion(int column, int row, int button) { return InputEvent{Kind::MouseMotion, 0, false, button, column, row}; }
 const InputEvent kInterrupt{Kind::Interrupt};
 const InputEvent kSuspend{Kind::Suspend};
 
@@ -29,7 +31,8 @@ std::string Describe(const std::vector<InputEvent>& events)
         case Kind::Suspend: text += "suspend"; break;
         case Kind::MousePress:
         case Kind::MouseRelease:
-            text += std::string(e.kind == Kind::MousePress ? "press " : "release ") + std::to_string(e.button) + " at " +
+        case Kind::MouseMotion:
+            text += std::string(e.kind == Kind::MousePress ? "press " : e.kind == Kind::MouseRelease ? "release " : "move ") + std::to_string(e.button) + " at " +
                     std::to_string(e.column) + "," + std::to_string(e.row);
             break;
         }
@@ -81,15 +84,21 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"AltCtrlC", "\x1b\x03", false, {kInterrupt}},
         Case{"CtrlZ", "\x1a", false, {kSuspend}},
         Case{"FunctionKeysSs3", "\x1bOP\x1bOS", false, {Key(kF1), Key(kF4)}},
+        Case{"F10", "\x1b[21~", false, {Key(VK_F10)}},
+        Case{"ArrowsCsi", "\x1b[A\x1b[B\x1b[C\x1b[D", false, {Key(VK_UP), Key(VK_DOWN), Key(VK_RIGHT), Key(VK_LEFT)}},
+        Case{"ArrowsSs3", "\x1bOA\x1bOD", false, {Key(VK_UP), Key(VK_LEFT)}},
+        Case{"AltArrow", "\x1b[1;3C", false, {Key(VK_RIGHT, true)}},
         Case{"FunctionKeysCsi", "\x1b[15~\x1b[24~", false, {Key(kF5), Key(kF12)}},
         Case{"AltF4Modifier", "\x1b[1;3S", false, {Key(kF4, true)}},
         Case{"AltF5Modifier", "\x1b[15;3~", false, {Key(kF5, true)}},
         Case{"ShiftF5IsNotAlt", "\x1b[15;2~", false, {Key(kF5)}},
         Case{"KeypadEnter", "\x1bOM", false, {Key(VK_RETURN)}},
-        Case{"ArrowsAndOtherKeysAreDropped", "\x1b[A\x1b[1;5D\x1b[3~a", false, {Key('A')}},
+        Case{"UnreportedKeysAreDropped", "\x1b[3~\x1b[2~a", false, {Key('A')}},
+        Case{"ArrowsWithCtrl", "\x1b[A\x1b[1;5D", false, {Key(VK_UP), Key(VK_LEFT)}},
         Case{"SgrLeftPressAndRelease", "\x1b[<0;3;2M\x1b[<0;3;2m", false, {Press(2, 1), Release(2, 1)}},
         Case{"SgrRightPress", "\x1b[<2;10;20M", false, {Press(9, 19, 2)}},
-        Case{"SgrMotionAndWheelAreNotClicks", "\x1b[<32;3;2M\x1b[<64;3;2M\x1b[<35;1;1m", false, {}},
+        Case{"SgrMotionIsNoClickAndTheWheelNothing", "\x1b[<32;3;2M\x1b[<64;3;2M\x1b[<35;1;1m", false,
+             {Motion(2, 1, 0), Motion(0, 0, 3)}},
         Case{"X10MousePress", std::string("\x1b[M") + char(32) + char(33 + 4) + char(33 + 1), false, {Press(4, 1)}},
         Case{"FocusReportsAreDropped", "\x1b[I\x1b[O", false, {}},
         Case{"TextBeyondAsciiIsTakenWhole", "\xc3\xa9\xe2\x9c\x93" "b", false, {Key('B')}},

@@ -22,6 +22,7 @@ const std::string kPlasma = PLASMA_BINARY;
 constexpr const char* kUpperHalfBlock = "\u2580";
 constexpr std::int64_t kMenuText = 0x000000;
 constexpr std::int64_t kGrayedText = 0x808080;
+constexpr std::int64_t kHighlight = 0x000080;  // a highlighted bar entry or pop-up item
 
 // The pane's shell: notes the terminal's mode, runs the program (its pid and stderr into files),
 // notes the exit code and the mode again, then stays, so that the pane stays alive to be asked
@@ -75,9 +76,8 @@ protected:
     }
     std::vector<StyledCell> StyledRow(int row) const
     {
-        const std::vector<std::string> rows = pane_->StyledRows();
-        return row < static_cast<int>(rows.size()) ? ParseStyledRow(rows[static_cast<std::size_t>(row)])
-                                                   : std::vector<StyledCell>();
+        const auto rows = ParseStyledRows(pane_->StyledRows());
+        return row < static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(row)] : std::vector<StyledCell>();
     }
     bool WaitForCaption(int width, int height) const
     {
@@ -98,9 +98,10 @@ protected:
     {
         ASSERT_TRUE(WaitFor([&] { return WrittenWhole("stty-after"); })) << "the program did not end";
         EXPECT_EQ(pane_->ReadFile("exit"), "0\n");
-        EXPECT_EQ(pane_->Format("#{alternate_on} #{cursor_flag} #{mouse_standard_flag} #{mouse_sgr_flag} #{wrap_flag}"),
-                  "0 1 0 0 1")
-            << "alternate screen, cursor, mouse reporting, SGR mouse, autowrap";
+        EXPECT_EQ(pane_->Format("#{alternate_on} #{cursor_flag} #{mouse_standard_flag} #{mouse_sgr_flag} #{wrap_flag} "
+                                "#{mouse_all_flag}"),
+                  "0 1 0 0 1 0")
+            << "alternate screen, cursor, mouse reporting, SGR mouse, autowrap, motion reporting";
         EXPECT_EQ(pane_->ReadFile("stty-after"), pane_->ReadFile("stty-before"));
         EXPECT_EQ(pane_->ReadFile("stderr"), "");
     }
@@ -208,6 +209,76 @@ TEST_F(ProgramInPane, OptimalSizeLeavesTheWindowAtThePaneSizeWhereThePaneCannotR
     EXPECT_FALSE(Exited());
 }
 
+TEST_F(ProgramInPane, F10DownUpHighlightsOptimalSizeAndEnterChoosesIt)
+{
+    Start(80, 24);
+    ASSERT_TRUE(WaitForCaption(80, 44));
+    pane_->SendKey("F10");
+    ASSERT_TRUE(WaitFor([&] {
+        const auto bar = StyledRow(1);
+        return bar.size() > 3 && bar[1].background == kHighlight;
+    })) << "\"Options\" is not highlighted";
+    EXPECT_EQ(Row(2).find("CPU"), std::string::npos) << "F10 alone opened the pop-up";
+    pane_->SendKey("Down");
+    pane_->SendKey("Up");  // from the first item past the separator to the last
+    ASSERT_TRUE(WaitFor([&] {
+        const auto item = StyledRow(7);
+        return Row(7).find("Optimal Size") != std::string::npos && item.size() > 4 && item[4].background == kHighlight;
+    })) << "row 7: " << Row(7);
+    pane_->SendKey("Enter");
+    EXPECT_TRUE(WaitFor([&] { return Row(7).find("Optimal Size") == std::string::npos; })) << "the menu stays open";
+    EXPECT_TRUE(WaitFor([&] {
+        const auto bar = StyledRow(1);
+        return bar.size() > 3 && bar[1].background != kHighlight;
+    })) << "menu mode did not end";
+    EXPECT_FALSE(Exited());
+}
+
+TEST_F(ProgramInPane, MovingOverThePopUpHighlightsTheItemUnderThePointer)
+{
+    Start(80, 24);
+    ASSERT_TRUE(WaitForCaption(80, 44));
+    EXPECT_EQ(pane_->Format("#{mouse_all_flag}"), "0") << "motion is reported outside the menu";
+    pane_->Click(3, 1);
+    ASSERT_TRUE(WaitFor([&] { return Row(7).find("Optimal Size") != std::string::npos; }));
+    EXPECT_TRUE(WaitFor([&] { return pane_->Format("#{mouse_all_flag}") == "1"; })) << "no motion reporting";
+    auto lit = [&](int row) {
+        const auto item = StyledRow(row);
+        return item.size() > 4 && item[4].background == kHighlight;
+    };
+    EXPECT_FALSE(lit(7));
+    pane_->SendBytes("\x1b[<35;6;8M");  // the pointer, no button held, over "Optimal Size"
+    EXPECT_TRUE(WaitFor([&] { return lit(7); })) << "row 7: " << Row(7);
+    pane_->SendBytes("\x1b[<35;6;3M");  // over "CPU"
+    EXPECT_TRUE(WaitFor([&] { return lit(2) && !lit(7); })) << "row 2: " << Row(2);
+    pane_->Click(40, 15);  // on the picture: the menu closes, motion is no longer reported
+    EXPECT_TRUE(WaitFor([&] { return Row(7).find("Optimal Size") == std::string::npos; }));
+    EXPECT_TRUE(WaitFor([&] { return pane_->Format("#{mouse_all_flag}") == "0"; }));
+    EXPECT_FALSE(Exited());
+}
+
+TEST_F(ProgramInPane, EscapeBacksOutOfAClickedMenuOneLevelAtATime)
+{
+    Start(80, 24);
+    ASSERT_TRUE(WaitForCaption(80, 44));
+    pane_->Click(3, 1);
+    ASSERT_TRUE(WaitFor([&] { return Row(2).find("CPU") != std::string::npos; }));
+    pane_->SendKey("Escape");
+    // The pop-up goes; "Options" stays highlighted.
+    ASSERT_TRUE(WaitFor([&] {
+        const auto bar = StyledRow(1);
+        return Row(2).find("CPU") == std::string::npos && bar.size() > 3 && bar[1].background == kHighlight;
+    })) << "row 2: " << Row(2);
+    pane_->SendKey("Escape");
+    ASSERT_TRUE(WaitFor([&] {
+        const auto bar = StyledRow(1);
+        return bar.size() > 3 && bar[1].background != kHighlight;
+    })) << "menu mode did not end";
+    EXPECT_FALSE(Exited());
+    pane_->SendKey("Escape");
+    ExpectEndedCleanly();
+}
+
 struct Closing {
     const char* name;
     void (*act)(const TmuxPane& pane);
@@ -234,6 +305,12 @@ INSTANTIATE_TEST_SUITE_P(
     Ways, ClosingTheProgram,
     ::testing::Values(Closing{"EscapeKey", [](const TmuxPane& pane) { pane.SendKey("Escape"); }},
                       Closing{"ExitClicked", [](const TmuxPane& pane) { pane.Click(11, 1); }},
+                      Closing{"F10RightEnter",
+                              [](const TmuxPane& pane) {
+                                  pane.SendKey("F10");
+                                  pane.SendKey("Right");
+                                  pane.SendKey("Enter");
+                              }},
                       Closing{"CtrlC", [](const TmuxPane& pane) { pane.SendKey("C-c"); }},
                       Closing{"AltF4", [](const TmuxPane& pane) { pane.SendBytes("\x1b[1;3S"); }},
                       Closing{"SigInt", [](const TmuxPane& pane) { SignalProgram(pane, SIGINT); }},

@@ -84,11 +84,11 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds t
     return true;
 }
 
-std::vector<StyledCell> ParseStyledRow(const std::string& row)
+namespace {
+
+std::vector<StyledCell> ParseStyledRowFrom(const std::string& row, std::int64_t& foreground, std::int64_t& background)
 {
     std::vector<StyledCell> cells;
-    std::int64_t foreground = -1;
-    std::int64_t background = -1;
     for (std::size_t i = 0; i < row.size();) {
         if (row[i] == '\x1b' && i + 1 < row.size() && row[i + 1] == '[') {
             const std::size_t end = row.find('m', i);
@@ -134,6 +134,26 @@ std::vector<StyledCell> ParseStyledRow(const std::string& row)
         i += length;
     }
     return cells;
+}
+
+}  // namespace
+
+std::vector<StyledCell> ParseStyledRow(const std::string& row)
+{
+    std::int64_t foreground = -1;
+    std::int64_t background = -1;
+    return ParseStyledRowFrom(row, foreground, background);
+}
+
+std::vector<std::vector<StyledCell>> ParseStyledRows(const std::vector<std::string>& rows)
+{
+    std::vector<std::vector<StyledCell>> parsed;
+    std::int64_t foreground = -1;
+    std::int64_t background = -1;
+    for (const std::string& row : rows) {
+        parsed.push_back(ParseStyledRowFrom(row, foreground, background));
+    }
+    return parsed;
 }
 
 bool TmuxPane::Available() { return !Run({"tmux", "-V"}).empty(); }

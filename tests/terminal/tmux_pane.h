@@ -28,6 +28,9 @@ struct StyledCell {
 
 // A row from `capture-pane -e`, cell by cell.
 std::vector<StyledCell> ParseStyledRow(const std::string& row);
+// All rows of `capture-pane -e`, which writes a colour only where it changes, also from the
+// end of one row to the start of the next.
+std::vector<std::vector<StyledCell>> ParseStyledRows(const std::vector<std::string>& rows);
 
 class TmuxPane {
 public:

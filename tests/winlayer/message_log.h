@@ -1,5 +1,6 @@
-// A window class whose procedure records every message before the default handling, and the
-// checks the layer's tests make on such a record.
+// A window class whose procedure records every message before the default handling: each with
+// how it came (sent, or posted and dispatched by Pump / Dispatch, and whether the default
+// procedure was running when it came), for the sequence tables of message_sequence.h.
 #pragma once
 
 #include <windows.h>
@@ -13,10 +14,18 @@
 
 namespace layer_test {
 
+// How a message reached the procedure.
+enum Arrival : unsigned {
+    kSent = 1,         // a direct call: SendMessageA, or the layer calling the procedure
+    kPosted = 2,       // taken from the queue and dispatched by Pump or Dispatch
+    kDefWinProc = 4,   // while the default procedure ran for an earlier message
+};
+
 struct Logged {
     UINT message;
     WPARAM wParam;
     LPARAM lParam;
+    unsigned arrival = kSent;
 };
 
 // The messages the recording procedure has seen, from any thread.
@@ -51,14 +60,52 @@ inline std::function<bool(HWND, UINT, WPARAM, LPARAM, LRESULT&)>& Override()
     return hook;
 }
 
+// The recording thread's view of how the next call of the procedure comes.
+struct ArrivalState {
+    const MSG* dispatching = nullptr;  // set by Dispatch until the procedure takes it
+    int depth = 0;                     // calls of the procedure under way
+    int inDefault = 0;                 // of them, those inside DefWindowProcA
+};
+inline ArrivalState& Arriving()
+{
+    thread_local ArrivalState state;
+    return state;
+}
+
 inline LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    Log().Add(Logged{message, wParam, lParam});
+    ArrivalState& state = Arriving();
+    unsigned arrival = kSent;
+    const MSG* posted = state.dispatching;
+    if (posted != nullptr && state.depth == 0 && posted->message == message && posted->wParam == wParam &&
+        posted->lParam == lParam) {
+        arrival = kPosted;
+        state.dispatching = nullptr;
+    }
+    if (state.inDefault > 0) {
+        arrival |= kDefWinProc;
+    }
+    Log().Add(Logged{message, wParam, lParam, arrival});
+    // Counted on the way in and out, also when a terminated thread unwinds through here.
+    struct Count {
+        int& value;
+        explicit Count(int& counted) : value(counted) { ++value; }
+        ~Count() { --value; }
+    } call(state.depth);
     LRESULT result = 0;
     if (Override() && Override()(window, message, wParam, lParam, result)) {
         return result;
     }
+    Count inDefault(state.inDefault);
     return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// Dispatches a message taken from the queue, marking it as posted in the record.
+inline void Dispatch(const MSG& message)
+{
+    Arriving().dispatching = &message;
+    DispatchMessageA(&message);
+    Arriving().dispatching = nullptr;
 }
 
 constexpr const char* kClassName = "LayerTestClass";
@@ -93,7 +140,7 @@ inline void Pump()
     MSG message;
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
         TranslateMessage(&message);
-        DispatchMessageA(&message);
+        Dispatch(message);
     }
 }
 
@@ -104,27 +151,6 @@ inline std::vector<UINT> Messages(const std::vector<Logged>& log)
         messages.push_back(entry.message);
     }
     return messages;
-}
-
-// Whether `expected` occurs in `log` in this order, other messages allowed in between: the
-// platform may add messages a test does not care about.
-inline ::testing::AssertionResult ContainsInOrder(const std::vector<Logged>& log, const std::vector<UINT>& expected)
-{
-    std::size_t next = 0;
-    for (const Logged& entry : log) {
-        if (next < expected.size() && entry.message == expected[next]) {
-            ++next;
-        }
-    }
-    if (next == expected.size()) {
-        return ::testing::AssertionSuccess();
-    }
-    std::string seen;
-    for (const Logged& entry : log) {
-        seen += std::to_string(entry.message) + " ";
-    }
-    return ::testing::AssertionFailure() << "message " << expected[next] << " (position " << next
-                                         << ") missing from the sequence; seen: " << seen;
 }
 
 inline const Logged* Find(const std::vector<Logged>& log, UINT message)

@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "command_ids.h"
-#include "message_log.h"
+#include "message_sequence.h"
 #include "testing/testing.h"
 
 namespace {
@@ -76,13 +76,11 @@ TEST_F(WindowMenu, ChoosingAnItemPostsItsCommandUnlessItIsDisabledOrGrayed)
         Log().Take();
         winlayer::testing::ChooseMenuItem(window, c.command);
         Pump();
-        const auto log = Log().Take();
-        const Logged* command = Find(log, WM_COMMAND);
-        ASSERT_EQ(command != nullptr, c.sent);
-        if (command != nullptr) {
-            EXPECT_EQ(command->wParam, MAKEWPARAM(c.command, 0));
-            EXPECT_EQ(command->lParam, 0);
+        std::vector<Expected> table;
+        if (c.sent) {
+            table.push_back({WM_COMMAND, posted | wparam | lparam, MAKEWPARAM(c.command, 0), 0});
         }
+        EXPECT_SEQUENCE(Log().Take(), table);
     }
 }
 

@@ -2,11 +2,34 @@
 // closed and destroyed; and what the default procedure does with them.
 #include <windows.h>
 
-#include "message_log.h"
+#include "message_sequence.h"
 
 namespace {
 
 using namespace layer_test;
+
+// CreateWindowExA of an overlapped window without WS_VISIBLE: no WM_SIZE yet.
+const std::vector<Expected> kCreation = {
+    {WM_GETMINMAXINFO, sent},
+    {WM_NCCREATE, sent},
+    {WM_NCCALCSIZE, sent | wparam, FALSE},
+    {WM_CREATE, sent},
+};
+
+// The first ShowWindow of a hidden window of 264 x 226 at (30, 30), the first active one.
+// (Win32 sends the WM_SIZE and WM_MOVE from DefWindowProcA's WM_WINDOWPOSCHANGED; the layer
+// sends them itself after the first showing, without the default procedure.)
+const std::vector<Expected> kFirstShow = {
+    {WM_SHOWWINDOW, sent | wparam, TRUE},
+    {WM_WINDOWPOSCHANGING, sent},
+    {WM_ACTIVATEAPP, sent | wparam, TRUE},
+    {WM_NCACTIVATE, sent | wparam, TRUE},
+    {WM_ACTIVATE, sent | wparam, WA_ACTIVE},
+    {WM_SETFOCUS, sent | defwinproc},
+    {WM_WINDOWPOSCHANGED, sent},
+    {WM_SIZE, sent | wparam, SIZE_RESTORED},
+    {WM_MOVE, sent},
+};
 
 class WindowMessages : public ::testing::Test {
 protected:
@@ -18,10 +41,7 @@ TEST_F(WindowMessages, CreationSendsTheCreationMessagesInOrderAndNoSize)
     HWND window = CreateRecordedWindow();
     ASSERT_NE(window, nullptr);
     const auto log = Log().Take();
-    EXPECT_TRUE(ContainsInOrder(log, {WM_GETMINMAXINFO, WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE}));
-    EXPECT_EQ(Find(log, WM_NCCALCSIZE)->wParam, WPARAM{FALSE});
-    EXPECT_EQ(Find(log, WM_SIZE), nullptr);
-    EXPECT_EQ(Find(log, WM_SHOWWINDOW), nullptr);
+    EXPECT_SEQUENCE(log, kCreation);
 
     char title[32];
     EXPECT_EQ(GetWindowTextA(window, title, sizeof title), 5);
@@ -56,15 +76,11 @@ TEST_F(WindowMessages, FirstShowActivatesThenReportsSizeAndPosition)
     Log().Take();
     EXPECT_FALSE(ShowWindow(window, SW_SHOWNORMAL));  // it was hidden
     const auto log = Log().Take();
-    EXPECT_TRUE(ContainsInOrder(log, {WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_ACTIVATEAPP, WM_NCACTIVATE,
-                                      WM_ACTIVATE, WM_SETFOCUS, WM_WINDOWPOSCHANGED, WM_SIZE, WM_MOVE}));
-    EXPECT_EQ(Find(log, WM_SHOWWINDOW)->wParam, WPARAM{TRUE});
-    EXPECT_EQ(LOWORD(Find(log, WM_ACTIVATE)->wParam), WA_ACTIVE);
+    EXPECT_SEQUENCE(log, kFirstShow);
     const Logged* size = Find(log, WM_SIZE);
-    EXPECT_EQ(size->wParam, WPARAM{SIZE_RESTORED});
+    ASSERT_NE(size, nullptr);
     EXPECT_EQ(LOWORD(size->lParam), 264 - 8);
     EXPECT_EQ(HIWORD(size->lParam), 226 - 8 - 18);
-    EXPECT_EQ(Count(log, WM_SIZE), 1);
 
     // Showing it again changes nothing and says it was visible.
     EXPECT_TRUE(ShowWindow(window, SW_SHOWNORMAL));
@@ -76,7 +92,9 @@ TEST_F(WindowMessages, StyleVisibleShowsInsideCreation)
     HWND window = CreateWindowExA(0, kClassName, "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 200, nullptr,
                                   nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
-    EXPECT_TRUE(ContainsInOrder(Log().Take(), {WM_NCCREATE, WM_CREATE, WM_SHOWWINDOW, WM_SIZE, WM_MOVE}));
+    std::vector<Expected> created = kCreation;
+    created.insert(created.end(), kFirstShow.begin(), kFirstShow.end());
+    EXPECT_SEQUENCE(Log().Take(), created);
 }
 
 TEST_F(WindowMessages, MoveWindowReportsOnlyWhatChanged)
@@ -99,14 +117,20 @@ TEST_F(WindowMessages, MoveWindowReportsOnlyWhatChanged)
         SCOPED_TRACE(c.what);
         EXPECT_TRUE(MoveWindow(window, c.x, c.y, c.width, c.height, TRUE));
         const auto log = Log().Take();
-        EXPECT_TRUE(ContainsInOrder(log, {WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED}));
-        EXPECT_EQ(Find(log, WM_MOVE) != nullptr, c.moves);
-        EXPECT_EQ(Find(log, WM_SIZE) != nullptr, c.sizes);
-        if (c.sizes) {
-            EXPECT_TRUE(ContainsInOrder(log, {WM_WINDOWPOSCHANGED, WM_SIZE}));
-            EXPECT_EQ(LOWORD(Find(log, WM_SIZE)->lParam), c.width - 8);
-            EXPECT_EQ(HIWORD(Find(log, WM_SIZE)->lParam), c.height - 26);
+        std::vector<Expected> table = {
+            {WM_WINDOWPOSCHANGING, sent},
+            {WM_GETMINMAXINFO, sent | defwinproc},
+            {WM_NCCALCSIZE, sent | wparam, TRUE},
+            {WM_WINDOWPOSCHANGED, sent},
+        };
+        if (c.moves) {
+            table.push_back({WM_MOVE, sent | defwinproc});
         }
+        if (c.sizes) {
+            table.push_back({WM_SIZE, sent | defwinproc | wparam | lparam, SIZE_RESTORED,
+                             MAKELPARAM(c.width - 8, c.height - 26)});
+        }
+        EXPECT_SEQUENCE(log, table);
         RECT outer;
         GetWindowRect(window, &outer);
         EXPECT_EQ(outer.left, c.x);
@@ -134,9 +158,13 @@ TEST_F(WindowMessages, MinimisingReportsZeroSizeAndRestoringBringsTheSizeBack)
 
     ShowWindow(window, SW_MINIMIZE);
     auto log = Log().Take();
-    EXPECT_TRUE(ContainsInOrder(log, {WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_MOVE, WM_SIZE}));
-    EXPECT_EQ(Find(log, WM_SIZE)->wParam, WPARAM{SIZE_MINIMIZED});
-    EXPECT_EQ(Find(log, WM_SIZE)->lParam, 0);
+    EXPECT_SEQUENCE(log, {
+                             {WM_WINDOWPOSCHANGING, sent},
+                             {WM_NCCALCSIZE, sent | wparam, TRUE},
+                             {WM_WINDOWPOSCHANGED, sent},
+                             {WM_MOVE, sent | defwinproc},
+                             {WM_SIZE, sent | defwinproc | wparam | lparam, SIZE_MINIMIZED, 0},
+                         });
     EXPECT_TRUE(IsIconic(window));
     RECT client;
     GetClientRect(window, &client);
@@ -163,8 +191,17 @@ TEST_F(WindowMessages, CloseDestroysWithDestroyThenNcDestroy)
 
     EXPECT_EQ(SendMessageA(window, WM_CLOSE, 0, 0), 0);
     const auto log = Log().Take();
-    EXPECT_TRUE(ContainsInOrder(log, {WM_CLOSE, WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_NCACTIVATE,
-                                      WM_ACTIVATE, WM_KILLFOCUS, WM_DESTROY, WM_NCDESTROY}));
+    EXPECT_SEQUENCE(log, {
+                             {WM_CLOSE, sent},
+                             {WM_WINDOWPOSCHANGING, sent | defwinproc},
+                             {WM_WINDOWPOSCHANGED, sent | defwinproc},
+                             {WM_NCACTIVATE, sent | defwinproc | wparam, FALSE},
+                             {WM_ACTIVATE, sent | defwinproc | wparam, WA_INACTIVE},
+                             {WM_ACTIVATEAPP, sent | defwinproc | wparam, FALSE},
+                             {WM_KILLFOCUS, sent | defwinproc},
+                             {WM_DESTROY, sent | defwinproc},
+                             {WM_NCDESTROY, sent | defwinproc},
+                         });
     EXPECT_EQ(Count(log, WM_DESTROY), 1);
     EXPECT_EQ(log.back().message, UINT{WM_NCDESTROY});
     EXPECT_FALSE(IsWindow(window));
@@ -232,7 +269,7 @@ TEST_F(WindowMessages, PaintComesWhileInvalidAndTheDefaultHandlingValidates)
     Log().Take();
     UpdateWindow(window);
     auto log = Log().Take();
-    EXPECT_TRUE(ContainsInOrder(log, {WM_PAINT, WM_ERASEBKGND}));
+    EXPECT_SEQUENCE(log, {{WM_PAINT, sent}, {WM_ERASEBKGND, sent | defwinproc}});
     UpdateWindow(window);
     Pump();
     EXPECT_EQ(Find(Log().Take(), WM_PAINT), nullptr);
@@ -254,7 +291,10 @@ TEST_F(WindowMessages, CreateReturningMinusOneFailsTheCreation)
     };
     EXPECT_EQ(CreateRecordedWindow(), nullptr);
     const auto log = Log().Take();
-    EXPECT_TRUE(ContainsInOrder(log, {WM_CREATE, WM_DESTROY, WM_NCDESTROY}));
+    std::vector<Expected> failed = kCreation;
+    failed.push_back({WM_DESTROY, sent});
+    failed.push_back({WM_NCDESTROY, sent});
+    EXPECT_SEQUENCE(log, failed);
     Override() = nullptr;
 }
 

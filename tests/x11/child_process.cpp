@@ -1,21 +1,31 @@
 #include "child_process.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <fstream>
 #include <thread>
 
 extern char** environ;
 
 namespace x11_tests {
 
-ChildProcess::ChildProcess(const std::string& path, const std::vector<std::string>& extraEnvironment)
+ChildProcess::ChildProcess(const std::string& path, const std::vector<std::string>& extraEnvironment,
+                           const std::string& errorFile)
 {
+    auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
-        environment.emplace_back(*entry);
+        const std::string name = nameOf(*entry);
+        const bool replaced = std::any_of(extraEnvironment.begin(), extraEnvironment.end(),
+                                          [&](const std::string& extra) { return nameOf(extra) == name; });
+        if (!replaced) {
+            environment.emplace_back(*entry);
+        }
     }
     environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
     std::vector<char*> envp;
@@ -32,6 +42,13 @@ ChildProcess::ChildProcess(const std::string& path, const std::vector<std::strin
         // running that holds the test runner's output pipe open.
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (getppid() == parent) {
+            if (!errorFile.empty()) {
+                const int fd = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                if (fd < 0 || dup2(fd, STDERR_FILENO) < 0) {
+                    _exit(127);
+                }
+                close(fd);
+            }
             execve(program.c_str(), argv, envp.data());
         }
         _exit(127);
@@ -46,6 +63,19 @@ ChildProcess::~ChildProcess()
         int status = 0;
         waitpid(pid_, &status, 0);
     }
+}
+
+long long ChildProcess::BytesWritten() const
+{
+    std::ifstream io("/proc/" + std::to_string(pid_) + "/io");
+    std::string key;
+    long long value = 0;
+    while (io >> key >> value) {
+        if (key == "wchar:") {
+            return value;
+        }
+    }
+    return -1;
 }
 
 std::optional<ChildProcess::Ending> ChildProcess::WaitForEnd(std::chrono::milliseconds timeout)

@@ -13,8 +13,10 @@ namespace x11_tests {
 
 class ChildProcess {
 public:
-    // Starts `path` with this process's environment plus `extraEnvironment` ("NAME=value").
-    ChildProcess(const std::string& path, const std::vector<std::string>& extraEnvironment);
+    // Starts `path` with this process's environment plus `extraEnvironment` ("NAME=value"; a
+    // name already set is replaced); its standard error to the file `errorFile` if not empty.
+    ChildProcess(const std::string& path, const std::vector<std::string>& extraEnvironment,
+                 const std::string& errorFile = "");
     // Kills the child if it is still running.
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
@@ -29,6 +31,10 @@ public:
         int code = 0;         // the exit code, or the signal
     };
     std::optional<Ending> WaitForEnd(std::chrono::milliseconds timeout);
+
+    // The bytes it has written so far, to the X server and anywhere else (/proc/PID/io); -1
+    // when that cannot be read.
+    long long BytesWritten() const;
 
 private:
     pid_t pid_ = -1;

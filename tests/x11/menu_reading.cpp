@@ -1,5 +1,7 @@
 #include "menu_reading.h"
 
+#include <algorithm>
+
 namespace x11_tests {
 namespace {
 
@@ -7,10 +9,29 @@ namespace {
 constexpr int kLetterGap = 3;
 // Rows of one label's text (ascenders to descenders) have no blank row between them.
 constexpr int kLineGap = 1;
-// The pop-up's border: two pixels on each side.
-constexpr int kBorder = 2;
 
 }  // namespace
+
+int GreyLevel(std::uint32_t pixel)
+{
+    return static_cast<int>(((pixel >> 16 & 0xFF) + (pixel >> 8 & 0xFF) + (pixel & 0xFF)) / 3);
+}
+
+Ink InkOf(int darkestLevel)
+{
+    const int grayed = GreyLevel(menu_colours::kGrayedText);
+    if (darkestLevel >= 255) {
+        return Ink::Blank;
+    }
+    if (darkestLevel <= 0x38) {
+        return Ink::Normal;
+    }
+    // Mostly exactly the grey; a label whose strokes never cover a whole pixel a little lighter.
+    if (darkestLevel >= grayed - 4 && darkestLevel <= grayed + 0x20) {
+        return Ink::Grayed;
+    }
+    return Ink::Other;
+}
 
 std::vector<Span> BarLabels(const std::vector<std::uint32_t>& strip, int width, int height)
 {
@@ -19,7 +40,7 @@ std::vector<Span> BarLabels(const std::vector<std::uint32_t>& strip, int width, 
     for (int x = 0; x < width; ++x) {
         bool text = false;
         for (int y = 0; y < height && !text; ++y) {
-            text = strip[static_cast<std::size_t>(y) * width + x] != kMenuGrey;
+            text = strip[static_cast<std::size_t>(y) * width + x] != menu_colours::kBar;
         }
         if (!text) {
             ++blank;
@@ -34,27 +55,27 @@ std::vector<Span> BarLabels(const std::vector<std::uint32_t>& strip, int width, 
     return labels;
 }
 
-PopupLook ReadPopup(const std::vector<std::uint32_t>& pixels, int width, int height, int checkColumn)
+PopupLook ReadPopup(const std::vector<std::uint32_t>& pixels, int width, int height, int inset, int checkColumn)
 {
     PopupLook look;
     auto at = [&](int x, int y) { return pixels[static_cast<std::size_t>(y) * width + x]; };
-    const int labelFirst = kBorder + checkColumn;
-    const int labelEnd = width - kBorder - 1;
+    const int labelFirst = inset + checkColumn;
+    const int labelEnd = width - inset;
     int blank = kLineGap + 1;
     bool itemOpen = false;
     bool inSeparator = false;
-    for (int y = kBorder; y < height - kBorder; ++y) {
+    for (int y = inset; y < height - inset; ++y) {
         int coloured = 0;
-        bool black = false;
-        bool gray = false;
+        int darkest = 255;
         for (int x = labelFirst; x < labelEnd; ++x) {
             const std::uint32_t p = at(x, y);
-            coloured += p != kMenuGrey ? 1 : 0;
-            black = black || p == kBlack;
-            gray = gray || p == kGrayedGrey;
+            if (p != menu_colours::kPopup) {
+                ++coloured;
+                darkest = std::min(darkest, GreyLevel(p));
+            }
         }
         if (coloured == labelEnd - labelFirst) {
-            // A line across the whole width: the separator's (two lines, one separator).
+            // A line across the whole width: the separator.
             if (!inSeparator) {
                 look.separatorsAfterItem.push_back(static_cast<int>(look.items.size()) - 1);
             }
@@ -77,15 +98,18 @@ PopupLook ReadPopup(const std::vector<std::uint32_t>& pixels, int width, int hei
         }
         PopupItemLook& item = look.items.back();
         item.rows.last = y;
-        item.blackText = item.blackText || black;
-        item.grayText = item.grayText || gray;
+        item.darkest = std::min(item.darkest, darkest);
         blank = 0;
+    }
+    for (PopupItemLook& item : look.items) {
+        item.blackText = InkOf(item.darkest) == Ink::Normal;
+        item.grayText = InkOf(item.darkest) == Ink::Grayed;
     }
     // The check column of each item's rows, a little above and below its label too.
     for (PopupItemLook& item : look.items) {
         for (int y = item.rows.first - 2; y <= item.rows.last + 2 && !item.checkMark; ++y) {
-            for (int x = kBorder; x < labelFirst - 1 && y >= 0 && y < height; ++x) {
-                item.checkMark = item.checkMark || at(x, y) != kMenuGrey;
+            for (int x = inset; x < labelFirst - 1 && y >= 0 && y < height; ++x) {
+                item.checkMark = item.checkMark || at(x, y) != menu_colours::kPopup;
             }
         }
     }

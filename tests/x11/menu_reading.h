@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "drivers/x11/menu_colours.h"
+
 namespace x11_tests {
 
-inline constexpr std::uint32_t kMenuGrey = 0xC0C0C0;
-inline constexpr std::uint32_t kBlack = 0x000000;
-inline constexpr std::uint32_t kGrayedGrey = 0x808080;
+namespace menu_colours = winlayer::menu_colours;
 
 // A range of pixel rows or columns, both ends included.
 struct Span {
@@ -18,8 +18,22 @@ struct Span {
     int Middle() const { return (first + last) / 2; }
 };
 
+// The grey level (0 black to 255 white) of a pixel 0xRRGGBB.
+int GreyLevel(std::uint32_t pixel);
+
+// How text is drawn, from the darkest of its pixels. Antialiased glyphs blend the text colour
+// into the background at their edges, so no one colour marks them; but where a stroke covers a
+// whole pixel it has the text colour, and nothing is darker than that.
+enum class Ink {
+    Blank,   // no text
+    Normal,  // black
+    Grayed,  // the grayed grey
+    Other,
+};
+Ink InkOf(int darkestLevel);
+
 // The labels of the bar, left to right: the columns of the strip that hold text (pixels that
-// are not menu grey), letters of one label joined.
+// are not the bar's colour), letters of one label joined. For a bar with no entry highlighted.
 std::vector<Span> BarLabels(const std::vector<std::uint32_t>& strip, int width, int height);
 
 struct PopupItemLook {
@@ -27,6 +41,7 @@ struct PopupItemLook {
     bool checkMark = false;  // drawn in the check column
     bool blackText = false;  // a label drawn normally
     bool grayText = false;   // a label drawn dimmed
+    int darkest = 255;       // the grey level of its label's darkest pixel
 };
 
 struct PopupLook {
@@ -34,8 +49,9 @@ struct PopupLook {
     std::vector<int> separatorsAfterItem;    // the index of the item above each separator
 };
 
-// The pop-up's items, from the pixels of the whole pop-up window; `checkColumn` is how far
-// from its left edge labels start.
-PopupLook ReadPopup(const std::vector<std::uint32_t>& pixels, int width, int height, int checkColumn);
+// The pop-up's items, from the pixels of the whole pop-up window with no item highlighted;
+// `inset` is how far from its edges items start (border and padding), `checkColumn` how far
+// from an item's left edge its label starts.
+PopupLook ReadPopup(const std::vector<std::uint32_t>& pixels, int width, int height, int inset, int checkColumn);
 
 }  // namespace x11_tests

@@ -10,10 +10,12 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "child_process.h"
 #include "common/program_caption.h"
 #include "drivers/x11/menu_view.h"
+#include "drivers/x11/refresh_rate.h"
 #include "menu_reading.h"
 #include "x11_observer.h"
 
@@ -100,7 +102,8 @@ protected:
     PopupLook ReadPopupOf(Window popup)
     {
         const auto [width, height] = observer_.Size(popup);
-        return ReadPopup(observer_.Pixels(popup, 0, 0, width, height), width, height, winlayer::kPopupCheckColumn);
+        return ReadPopup(observer_.Pixels(popup, 0, 0, width, height), width, height,
+                         winlayer::kPopupBorder + winlayer::kPopupPadding, winlayer::kPopupCheckColumn);
     }
 
     void ClickItem(Window popup, const PopupItemLook& item)
@@ -149,8 +152,8 @@ TEST_P(PlasmaPresenting, ShowsTheMenuBarAndAChangingPictureBelowIt)
     EXPECT_TRUE(WaitFor([&] { return (labels = ReadBarLabels()).size() == 2; }))
         << labels.size() << " labels in the bar";
     const auto strip = observer_.Pixels(window_, kClientWidth - 8, 0, 8, kMenuStrip);
-    EXPECT_TRUE(std::all_of(strip.begin(), strip.end(), [](auto p) { return p == kMenuGrey; }))
-        << "the bar's right end is not plain menu grey";
+    EXPECT_TRUE(std::all_of(strip.begin(), strip.end(), [](auto p) { return p == menu_colours::kBar; }))
+        << "the bar's right end is not the bar's plain light colour";
 
     // The effect pours colour down from the top; the window's own background is black.
     auto picture = [&] { return observer_.Pixels(window_, 0, kMenuStrip, kClientWidth, kClientHeight); };
@@ -162,6 +165,40 @@ TEST_P(PlasmaPresenting, ShowsTheMenuBarAndAChangingPictureBelowIt)
         return coloured > 1000;
     })) << coloured << " pixels of the picture are not black";
     EXPECT_TRUE(WaitFor([&] { return picture() != first; })) << "the picture does not change";
+}
+
+class PlasmaPresentingWithPutImage : public PlasmaOnX11 {
+protected:
+    Presentation Path() const override { return Presentation::PutImage; }
+};
+
+// Through XPutImage every frame's pixels cross the connection (to a remote display, all of
+// them over the network): the driver sends at most one a refresh of the screen, and the
+// program's own rate, which the caption counts, is not held to that.
+TEST_F(PlasmaPresentingWithPutImage, SendsNoMoreFramesThanTheScreenShowsWhileTheCaptionCountsMore)
+{
+    const double refreshRate =
+        1e9 / static_cast<double>(winlayer::RefreshInterval(observer_.Display(), DefaultRootWindow(observer_.Display())).count());
+    const auto start = std::chrono::steady_clock::now();
+    const long long before = plasma_->BytesWritten();
+    ASSERT_GE(before, 0) << "cannot read the program's /proc/PID/io";
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const long long after = plasma_->BytesWritten();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // Nearly all it writes is frames of 256 x 200 BGRX pixels; the rest (captions, the
+    // requests around each frame) is a few hundred bytes a frame.
+    const double framesPerSecond = static_cast<double>(after - before) / (kClientWidth * kClientHeight * 4.0) / seconds;
+    EXPECT_LE(framesPerSecond, refreshRate * 1.1) << "at a refresh rate of " << refreshRate << " Hz";
+    EXPECT_GE(framesPerSecond, 1.0) << "frames no longer reach the screen";
+    RecordProperty("frames_presented_per_second", static_cast<int>(framesPerSecond));
+    // The program renders far quicker than the screen refreshes in any optimised build (a
+    // sanitizer build may not): then the caption counts the frames rendered, not those shown.
+    const auto caption = plasma_tests::ParseCaption(observer_.Utf8Title(window_));
+    ASSERT_TRUE(caption && caption->rate);
+    RecordProperty("caption_frames_per_second", *caption->rate);
+    if (*caption->rate > 4 * refreshRate) {
+        EXPECT_GT(*caption->rate, 2 * framesPerSecond) << "the caption counts only the frames presented";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, PlasmaPresenting, ::testing::Values(Presentation::SharedMemory, Presentation::PutImage),
@@ -185,8 +222,17 @@ TEST_F(PlasmaOnX11, ResizingChangesTheTitleAndOptimalSizeRestoresTheWindow)
 
 TEST_F(PlasmaOnX11, ThePopupShowsCheckMarksAndGrayedItemsAndIgnoresClicksOnDisabledOnes)
 {
+    const std::vector<Span> labels = ReadBarLabels();
     const auto [popup, look] = OpenOptions();
     ASSERT_NE(popup, 0u) << "no pop-up opened";
+    // The bar marks "Options", whose pop-up is open, in the accent's light blue; "Exit" not.
+    ASSERT_EQ(labels.size(), 2u);
+    auto highlighted = [&](const Span& label) {
+        const auto pixels = observer_.Pixels(window_, label.first, 0, label.last - label.first + 1, kMenuStrip);
+        return std::count(pixels.begin(), pixels.end(), menu_colours::kBarOpenFill);
+    };
+    EXPECT_TRUE(WaitFor([&] { return highlighted(labels[0]) > 20; })) << "the open entry is not highlighted";
+    EXPECT_EQ(highlighted(labels[1]), 0);
     // CPU (checked, disabled but drawn normally), three grayed variants, the separator,
     // Optimal Size (checked at this size).
     ASSERT_EQ(look.items.size(), 5u);
@@ -206,6 +252,8 @@ TEST_F(PlasmaOnX11, ThePopupShowsCheckMarksAndGrayedItemsAndIgnoresClicksOnDisab
     // Neither the disabled "CPU" nor a grayed item can be chosen: the pop-up stays open.
     ClickItem(popup, look.items[0]);
     ClickItem(popup, look.items[1]);
+    // Off the items, so that none is drawn highlighted.
+    observer_.MovePointerTo(window_, kClientWidth - 10, kMenuStrip + kClientHeight - 10);
     ASSERT_TRUE(Handled(300, 250));
     EXPECT_EQ(observer_.MappedPopup(), popup) << "a click on a disabled item closed the pop-up";
     // The resize took the check mark off "Optimal Size"; the open pop-up shows that.
@@ -214,6 +262,70 @@ TEST_F(PlasmaOnX11, ThePopupShowsCheckMarksAndGrayedItemsAndIgnoresClicksOnDisab
         return now.items.size() == 5 && !now.items[4].checkMark && now.items[0].checkMark;
     })) << "the open pop-up still shows the old check marks";
     EXPECT_TRUE(StillRunning());
+}
+
+TEST_F(PlasmaOnX11, F10DownUpEnterChoosesOptimalSizeAfterAResize)
+{
+    observer_.ResizeTo(window_, 400, 300 + kMenuStrip);
+    ASSERT_TRUE(TitleBecomes("400x300"));
+    for (const unsigned long key : {XK_F10, XK_Down, XK_Up, XK_Return}) {
+        observer_.TypeKey(window_, key);
+    }
+    EXPECT_TRUE(TitleBecomes(kOptimalSize));
+    EXPECT_EQ(observer_.Size(window_), std::make_pair(kClientWidth, kClientHeight + kMenuStrip));
+    EXPECT_TRUE(WaitFor([&] { return observer_.MappedPopup() == 0; })) << "the pop-up stayed open";
+}
+
+TEST_F(PlasmaOnX11, EscapeBacksOutOfAMouseOpenedMenuOneLevelAtATime)
+{
+    const std::vector<Span> labels = ReadBarLabels();
+    ASSERT_EQ(labels.size(), 2u);
+    auto selected = [&] {  // "Options" marked as selected, its pop-up not open
+        const auto pixels =
+            observer_.Pixels(window_, labels[0].first, 0, labels[0].last - labels[0].first + 1, kMenuStrip);
+        return std::count(pixels.begin(), pixels.end(), menu_colours::kBarHotFill) > 20;
+    };
+    ASSERT_NE(OpenOptions().first, 0u) << "no pop-up opened";
+    // The first Escape closes the pop-up, leaving "Options" highlighted in menu mode.
+    observer_.TypeKey(window_, XK_Escape);
+    EXPECT_TRUE(WaitFor([&] { return observer_.MappedPopup() == 0; })) << "the pop-up stayed open";
+    EXPECT_TRUE(WaitFor(selected)) << "\"Options\" is not shown selected";
+    ASSERT_TRUE(Handled(300, 250));
+    EXPECT_TRUE(StillRunning());
+    // The second leaves menu mode: Down opens nothing then.
+    observer_.TypeKey(window_, XK_Escape);
+    EXPECT_TRUE(WaitFor([&] { return !selected(); })) << "\"Options\" is still shown selected";
+    observer_.TypeKey(window_, XK_Down);
+    ASSERT_TRUE(Handled(310, 250));
+    EXPECT_EQ(observer_.MappedPopup(), 0u) << "menu mode did not end";
+    EXPECT_TRUE(StillRunning());
+    // The third reaches the window, which closes.
+    observer_.TypeKey(window_, XK_Escape);
+    const std::optional<ChildProcess::Ending> ending = plasma_->WaitForEnd(kPatience);
+    ASSERT_TRUE(ending.has_value()) << "the program is still running";
+    EXPECT_EQ(ending->code, 0);
+}
+
+TEST_F(PlasmaOnX11, HotTrackingHighlightsTheItemUnderThePointer)
+{
+    const auto [popup, look] = OpenOptions();
+    ASSERT_NE(popup, 0u) << "no pop-up opened";
+    const int width = observer_.Size(popup).first;
+    const PopupItemLook& optimal = look.items.back();
+    auto lit = [&, popup = popup] {
+        const auto row = observer_.Pixels(popup, 0, optimal.rows.Middle(), width, 1);
+        return std::count(row.begin(), row.end(), menu_colours::kPopupHot) > width / 2;
+    };
+    EXPECT_FALSE(lit());
+    observer_.MovePointerTo(popup, width / 2, optimal.rows.Middle());
+    EXPECT_TRUE(WaitFor(lit)) << "\"Optimal Size\" is not highlighted under the pointer";
+    // The menu loop still handles the render thread's captions.
+    const std::string first = observer_.Utf8Title(window_);
+    EXPECT_TRUE(WaitFor([&] { return observer_.Utf8Title(window_) != first; }))
+        << "the caption stayed \"" << first << "\" while the menu was open";
+    observer_.MovePointerTo(window_, kClientWidth - 10, kMenuStrip + kClientHeight - 10);
+    EXPECT_TRUE(WaitFor([&] { return !lit(); })) << "the highlight stayed once the pointer left";
+    EXPECT_EQ(observer_.MappedPopup(), popup);
 }
 
 // Ways to close the pop-up that choose nothing.
@@ -253,7 +365,7 @@ TEST_F(PlasmaOnX11, IconifyingLeavesTheSizeOutOfTheTitleAndRestoringBringsItBack
 }
 
 // Every way of closing the window ends the program with exit code 0.
-enum class Closing { EscapeKey, ExitMenuItem, ExitWhilePopupOpen, WindowManagerClose, AltF4 };
+enum class Closing { EscapeKey, ExitMenuItem, ExitWhilePopupOpen, WindowManagerClose, AltF4, F10RightEnter, AltAloneRightEnter };
 
 class PlasmaClosing : public PlasmaOnX11, public ::testing::WithParamInterface<Closing> {};
 
@@ -269,6 +381,12 @@ TEST_P(PlasmaClosing, EndsTheProcessWithExitCodeZero)
         break;
     case Closing::WindowManagerClose: observer_.SendDeleteWindow(window_); break;
     case Closing::AltF4: observer_.TypeKey(window_, XK_F4, true); break;
+    case Closing::F10RightEnter:
+    case Closing::AltAloneRightEnter:
+        observer_.TypeKey(window_, GetParam() == Closing::F10RightEnter ? XK_F10 : XK_Alt_L);
+        observer_.TypeKey(window_, XK_Right);
+        observer_.TypeKey(window_, XK_Return);
+        break;
     }
     const std::optional<ChildProcess::Ending> ending = plasma_->WaitForEnd(kPatience);
     ASSERT_TRUE(ending.has_value()) << "the program is still running";
@@ -283,7 +401,8 @@ TEST_P(PlasmaClosing, EndsTheProcessWithExitCodeZero)
 
 INSTANTIATE_TEST_SUITE_P(Ways, PlasmaClosing,
                          ::testing::Values(Closing::EscapeKey, Closing::ExitMenuItem, Closing::ExitWhilePopupOpen,
-                                           Closing::WindowManagerClose, Closing::AltF4),
+                                           Closing::WindowManagerClose, Closing::AltF4, Closing::F10RightEnter,
+                                           Closing::AltAloneRightEnter),
                          [](const ::testing::TestParamInfo<Closing>& info) {
                              switch (info.param) {
                              case Closing::EscapeKey: return "EscapeKey";
@@ -291,6 +410,8 @@ INSTANTIATE_TEST_SUITE_P(Ways, PlasmaClosing,
                              case Closing::ExitWhilePopupOpen: return "ExitWhilePopupOpen";
                              case Closing::WindowManagerClose: return "WindowManagerClose";
                              case Closing::AltF4: return "AltF4";
+                             case Closing::F10RightEnter: return "F10RightEnter";
+                             case Closing::AltAloneRightEnter: return "AltAloneRightEnter";
                              }
                              return "Unknown";
                          });

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
+#include <string>
 
 #include "drivers/x11/x11_driver.h"
 #include "testing/testing.h"
@@ -40,8 +41,9 @@ TEST_P(PresentationPath, FramesReachTheScreenTheWayTheEnvironmentAsks)
     if (GetParam().sharedMemory && !observer.HasSharedMemory()) {
         GTEST_SKIP() << "this X server has no MIT-SHM";
     }
-    auto opened = winlayer::X11Driver::Open();
-    ASSERT_TRUE(opened) << "cannot open the X display with a 24-bit TrueColor visual";
+    std::string whyNot;
+    auto opened = winlayer::X11Driver::Open(nullptr, &whyNot);
+    ASSERT_TRUE(opened) << whyNot;
     winlayer::X11Driver* driver = opened.get();
     winlayer::testing::ProgramRun run(WinMain, std::move(opened));
     Window window = 0;

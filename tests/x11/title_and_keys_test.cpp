@@ -7,6 +7,7 @@
 #include "drivers/shown_text.h"
 #include "drivers/x11/key_mapping.h"
 #include "drivers/x11/title_text.h"
+#include "user32/menu_constants.h"
 
 namespace {
 
@@ -41,6 +42,15 @@ TEST(KeyMapping, GivesTheVirtualKeysTheProgramAndTheLayerUse)
     EXPECT_EQ(winlayer::VirtualKeyOfKeysym(XK_Z), static_cast<UINT>('Z'));
     EXPECT_EQ(winlayer::VirtualKeyOfKeysym(XK_7), static_cast<UINT>('7'));
     EXPECT_EQ(winlayer::VirtualKeyOfKeysym(XK_Shift_L), 0u);
+    // The menu's keys.
+    EXPECT_EQ(winlayer::VirtualKeyOfKeysym(XK_F10), static_cast<UINT>(VK_F10));
+    EXPECT_EQ(winlayer::VirtualKeyOfKeysym(XK_Alt_L), static_cast<UINT>(VK_MENU));
+    EXPECT_EQ(winlayer::VirtualKeyOfKeysym(XK_Alt_R), static_cast<UINT>(VK_MENU));
+    EXPECT_EQ(winlayer::VirtualKeyOfKeysym(XK_Left), static_cast<UINT>(VK_LEFT));
+    EXPECT_EQ(winlayer::VirtualKeyOfKeysym(XK_Up), static_cast<UINT>(VK_UP));
+    EXPECT_EQ(winlayer::VirtualKeyOfKeysym(XK_Right), static_cast<UINT>(VK_RIGHT));
+    EXPECT_EQ(winlayer::VirtualKeyOfKeysym(XK_KP_Down), static_cast<UINT>(VK_DOWN));
+    EXPECT_EQ(winlayer::VirtualKeyOfKeysym(XK_Return), static_cast<UINT>(VK_RETURN));
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds t
     }
 }
 
-XObserver::XObserver() : display_(XOpenDisplay(nullptr))
+XObserver::XObserver(const char* name) : display_(XOpenDisplay(name))
 {
     // A window can go between two requests about it (a pop-up closing while the test looks for
     // it); that must not end the test, as Xlib's default handler would. The driver's handler
@@ -159,7 +159,51 @@ std::pair<int, int> XObserver::Size(Window window)
     return {attributes.width, attributes.height};
 }
 
+namespace {
+
+// A channel of a pixel under `mask`, scaled to 8 bits.
+std::uint32_t Channel8(unsigned long pixel, unsigned long mask)
+{
+    if (mask == 0) {
+        return 0;
+    }
+    int shift = 0;
+    while (((mask >> shift) & 1) == 0) {
+        ++shift;
+    }
+    int bits = 0;
+    while (((mask >> (shift + bits)) & 1) != 0) {
+        ++bits;
+    }
+    const unsigned long value = (pixel & mask) >> shift;
+    if (bits >= 8) {
+        return static_cast<std::uint32_t>(value >> (bits - 8));
+    }
+    // Widened as a display does: the top bits repeated below.
+    std::uint32_t wide = 0;
+    for (int filled = 0; filled < 8; filled += bits) {
+        wide = (wide << bits) | static_cast<std::uint32_t>(value);
+    }
+    const int total = ((8 + bits - 1) / bits) * bits;
+    return (wide >> (total - 8)) & 0xFF;
+}
+
+}  // namespace
+
+int XObserver::Depth() { return DefaultDepth(display_, DefaultScreen(display_)); }
+
 std::vector<std::uint32_t> XObserver::Pixels(Window window, int x, int y, int width, int height)
+{
+    std::vector<std::uint32_t> pixels = RawPixels(window, x, y, width, height);
+    const Visual* visual = DefaultVisual(display_, DefaultScreen(display_));
+    for (std::uint32_t& p : pixels) {
+        p = Channel8(p, visual->red_mask) << 16 | Channel8(p, visual->green_mask) << 8 |
+            Channel8(p, visual->blue_mask);
+    }
+    return pixels;
+}
+
+std::vector<std::uint32_t> XObserver::RawPixels(Window window, int x, int y, int width, int height)
 {
     std::vector<std::uint32_t> pixels;
     XImage* image = XGetImage(display_, window, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
@@ -170,7 +214,7 @@ std::vector<std::uint32_t> XObserver::Pixels(Window window, int x, int y, int wi
     pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     for (int row = 0; row < height; ++row) {
         for (int column = 0; column < width; ++column) {
-            pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, column, row)) & 0xFFFFFFu);
+            pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, column, row)));
         }
     }
     XDestroyImage(image);
@@ -214,6 +258,29 @@ void XObserver::ClickAt(Window window, int x, int y)
     XTranslateCoordinates(display_, window, DefaultRootWindow(display_), x, y, &rootX, &rootY, &child);
     XTestFakeMotionEvent(display_, -1, rootX, rootY, CurrentTime);
     XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+    XSync(display_, False);
+}
+
+void XObserver::MovePointerTo(Window window, int x, int y)
+{
+    int rootX = 0;
+    int rootY = 0;
+    Window child = 0;
+    XTranslateCoordinates(display_, window, DefaultRootWindow(display_), x, y, &rootX, &rootY, &child);
+    XTestFakeMotionEvent(display_, -1, rootX, rootY, CurrentTime);
+    XSync(display_, False);
+}
+
+void XObserver::PressAt(Window window, int x, int y)
+{
+    MovePointerTo(window, x, y);
+    XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+    XSync(display_, False);
+}
+
+void XObserver::ReleaseButton()
+{
     XTestFakeButtonEvent(display_, 1, False, CurrentTime);
     XSync(display_, False);
 }

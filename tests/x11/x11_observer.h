@@ -23,7 +23,8 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds t
 
 class XObserver {
 public:
-    XObserver();  // $DISPLAY
+    // $DISPLAY, or the display `name`.
+    explicit XObserver(const char* name = nullptr);
     ~XObserver();
     XObserver(const XObserver&) = delete;
     XObserver& operator=(const XObserver&) = delete;
@@ -40,9 +41,13 @@ public:
     std::string Name(Window window);       // WM_NAME
     // The window's size, or 0 x 0 when it is gone.
     std::pair<int, int> Size(Window window);
-    // The window's pixels in the rectangle as 0xRRGGBB, rows top first; empty when unreadable
-    // (including a rectangle that reaches outside the window).
+    // The window's pixels in the rectangle as 0xRRGGBB (channels of other widths than 8 bits
+    // scaled to 8), rows top first; empty when unreadable (including a rectangle that reaches
+    // outside the window).
     std::vector<std::uint32_t> Pixels(Window window, int x, int y, int width, int height);
+    // The same as the screen's own pixel values, in its default visual's format.
+    std::vector<std::uint32_t> RawPixels(Window window, int x, int y, int width, int height);
+    int Depth();  // of the default visual
 
     // What a window manager or the user would do.
     void SendDeleteWindow(Window window);
@@ -50,10 +55,15 @@ public:
     // focuses the window the user works in); Alt held down around it when `withAlt`.
     void TypeKey(Window window, unsigned long keysym, bool withAlt = false);
     void ClickAt(Window window, int x, int y);  // button 1, through XTest
+    void MovePointerTo(Window window, int x, int y);
+    void PressAt(Window window, int x, int y);  // button 1 down, through XTest
+    void ReleaseButton();
     void ResizeTo(Window window, int width, int height);
     // What a window manager does to iconify a window and to restore it.
     void Unmap(Window window);
     void Map(Window window);
+
+    _XDisplay* Display() { return display_; }
 
 private:
     _XDisplay* display_;

@@ -16,6 +16,17 @@
 
 namespace winlayer {
 
+// What the menu loop shows of a window's menu: which bar entry is highlighted, whether its
+// pop-up is open and which of the pop-up's items is highlighted. Positions count from 0, -1
+// for none. Inactive (the default): the menu is shown at rest.
+struct MenuTracking {
+    bool active = false;
+    int barEntry = -1;
+    bool popupOpen = false;
+    int popupItem = -1;
+    bool operator==(const MenuTracking&) const = default;
+};
+
 class Driver {
 public:
     virtual ~Driver() = default;
@@ -32,6 +43,9 @@ public:
     virtual void WindowPlaced(HWND, const RECT& /*frame*/, const RECT& /*client*/) {}
     virtual void TitleChanged(HWND, const std::string& /*title*/) {}
     virtual void MenuBarChanged(HWND, const Menu& /*bar*/) {}
+    // The menu loop moved its highlight, opened or closed a pop-up, or started or ended. A
+    // driver shows it and reports the user's keys and pointer to the core, which decides.
+    virtual void MenuTrackingChanged(HWND, const MenuTracking& /*tracking*/) {}
     // New pixels for the visible part of the client area, `origin` being where the surface's
     // top-left pixel lies within the client area.
     virtual void SurfaceChanged(HWND, const Surface& /*surface*/, POINT /*origin*/) {}

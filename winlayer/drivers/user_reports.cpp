@@ -13,7 +13,7 @@ void SendToCore(const std::vector<UserReport>& reports)
         case Kind::Minimize: input::MinimizeClicked(report.window); break;
         case Kind::Restore: input::RestoreClicked(report.window); break;
         case Kind::Close: input::CloseClicked(report.window); break;
-        case Kind::MenuItem: input::MenuItemChosen(report.window, static_cast<UINT>(report.first)); break;
+        case Kind::MenuPointer: input::MenuPointer(report.window, report.action, report.spot); break;
         case Kind::Key: input::KeyPressed(report.window, static_cast<UINT>(report.first), report.withAlt); break;
         }
     }

@@ -6,14 +6,18 @@
 
 #include <vector>
 
+#include "user32/input.h"
+
 namespace winlayer {
 
 struct UserReport {
-    enum class Kind { FrameDragged, Minimize, Restore, Close, MenuItem, Key } kind;
+    enum class Kind { FrameDragged, Minimize, Restore, Close, Key, MenuPointer } kind;
     HWND window;
-    int first = 0;  // width, command or virtual key
+    int first = 0;  // width or virtual key
     int second = 0;  // height
     bool withAlt = false;
+    input::PointerAction action = input::PointerAction::Motion;  // MenuPointer
+    input::MenuSpot spot{};
 };
 
 void SendToCore(const std::vector<UserReport>& reports);

@@ -24,8 +24,9 @@ std::unique_ptr<winlayer::Driver> ChooseDriver(const char* program)
     if (name == "headless") {
         return std::make_unique<winlayer::HeadlessDriver>();
     }
+    std::string x11Failure = "cannot open the X display";
     if (name.empty() || name == "x11") {
-        if (auto x11 = winlayer::X11Driver::Open()) {
+        if (auto x11 = winlayer::X11Driver::Open(nullptr, &x11Failure)) {
             return x11;
         }
     }
@@ -37,7 +38,7 @@ std::unique_ptr<winlayer::Driver> ChooseDriver(const char* program)
         }
     }
     const char* display = std::getenv("DISPLAY");
-    const char* why = display == nullptr || *display == 0 ? "DISPLAY is not set" : "cannot open the X display";
+    const char* why = display == nullptr || *display == 0 ? "DISPLAY is not set" : x11Failure.c_str();
     const char* terminal = terminalReason.c_str();
     if (name.empty()) {
         std::fprintf(stderr,

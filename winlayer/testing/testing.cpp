@@ -113,6 +113,24 @@ void Minimize(HWND window) { input::MinimizeClicked(window); }
 void Restore(HWND window) { input::RestoreClicked(window); }
 void PressKey(HWND window, UINT virtualKey, bool withAlt) { input::KeyPressed(window, virtualKey, withAlt); }
 void ChooseMenuItem(HWND window, UINT command) { input::MenuItemChosen(window, command); }
+namespace {
+void Pointer(HWND window, input::PointerAction action, input::MenuSpot::Where where, int position)
+{
+    // The testing user finds pop-up items in the pop-up of the first bar entry, "Options".
+    input::MenuPointer(window, action, input::MenuSpot{where, position, where == input::MenuSpot::Where::Popup ? 0 : -1});
+}
+using Action = input::PointerAction;
+using Where = input::MenuSpot::Where;
+}  // namespace
+
+void PressOnMenuBar(HWND window, int entry) { Pointer(window, Action::Press, Where::Bar, entry); }
+void ReleaseOnMenuBar(HWND window, int entry) { Pointer(window, Action::Release, Where::Bar, entry); }
+void PressOnPopup(HWND window, int item) { Pointer(window, Action::Press, Where::Popup, item); }
+void ReleaseOnPopup(HWND window, int item) { Pointer(window, Action::Release, Where::Popup, item); }
+void MoveOverMenuBar(HWND window, int entry) { Pointer(window, Action::Motion, Where::Bar, entry); }
+void MoveOverPopup(HWND window, int item) { Pointer(window, Action::Motion, Where::Popup, item); }
+void MoveOutsideMenu(HWND window) { Pointer(window, Action::Motion, Where::Outside, -1); }
+void PressOutsideMenu(HWND window) { Pointer(window, Action::Press, Where::Outside, -1); }
 void ClickCloseButton(HWND window) { input::CloseClicked(window); }
 void CloseFromSystemMenu(HWND window) { input::SystemMenuCloseChosen(window); }
 

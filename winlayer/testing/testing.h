@@ -61,6 +61,16 @@ void Minimize(HWND window);
 void Restore(HWND window);
 void PressKey(HWND window, UINT virtualKey, bool withAlt = false);
 void ChooseMenuItem(HWND window, UINT command);
+// The pointer on the menu, as a driver reports it: pressed, released or moved over a bar entry,
+// an item of the open pop-up, or elsewhere.
+void PressOnMenuBar(HWND window, int entry);
+void ReleaseOnMenuBar(HWND window, int entry);
+void PressOnPopup(HWND window, int item);
+void ReleaseOnPopup(HWND window, int item);
+void MoveOverMenuBar(HWND window, int entry);
+void MoveOverPopup(HWND window, int item);
+void MoveOutsideMenu(HWND window);
+void PressOutsideMenu(HWND window);
 void ClickCloseButton(HWND window);
 void CloseFromSystemMenu(HWND window);
 

@@ -4,6 +4,8 @@
 
 #include "drivers/driver.h"
 #include "gdi32/device_context.h"
+#include "user32/menu_constants.h"
+#include "user32/menu_loop.h"
 #include "user32/metrics.h"
 #include "user32/windows_internal.h"
 
@@ -114,7 +116,29 @@ bool ClassForbidsClosing(HWND handle)
     return window == nullptr || (window->windowClass->style & CS_NOCLOSE) != 0;
 }
 
-LRESULT SystemCommand(HWND handle, WPARAM command)
+// Alt and F10 open the menu when released with no other key pressed since their own press.
+// The menu loop takes the press that ends it, so the release that follows opens nothing.
+void NoteKeyDown(HWND handle, WPARAM key)
+{
+    auto lock = LockLayer();
+    if (Window* window = FindWindowRecord(lock, handle)) {
+        window->menuKeyDown = key == VK_MENU || key == VK_F10 ? key : 0;
+    }
+}
+
+bool ReleasedAlone(HWND handle, WPARAM key)
+{
+    auto lock = LockLayer();
+    Window* window = FindWindowRecord(lock, handle);
+    if (window == nullptr) {
+        return false;
+    }
+    const bool alone = (key == VK_MENU || key == VK_F10) && window->menuKeyDown == key;
+    window->menuKeyDown = 0;
+    return alone;
+}
+
+LRESULT SystemCommand(HWND handle, WPARAM command, LPARAM lParam)
 {
     switch (command & 0xFFF0) {
     case SC_CLOSE:
@@ -131,7 +155,16 @@ LRESULT SystemCommand(HWND handle, WPARAM command)
     case SC_RESTORE:
         ShowWindow(handle, SW_RESTORE);
         break;
-    default:  // SC_KEYMENU and the rest: no menu loop of the keyboard here.
+    case SC_KEYMENU:
+        // lParam 0: F10 or Alt alone. A mnemonic (Alt with a letter) has no handling here.
+        if (lParam == 0) {
+            RunKeyboardMenuLoop(handle);
+        }
+        break;
+    case SC_MOUSEMENU:
+        RunMouseMenuLoop(handle, static_cast<short>(LOWORD(lParam)));
+        break;
+    default:
         break;
     }
     return 0;
@@ -192,14 +225,24 @@ LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM l
         DestroyWindow(window);
         return 0;
     case WM_SYSCOMMAND:
-        return SystemCommand(window, wParam);
+        return SystemCommand(window, wParam, lParam);
+    case WM_NCLBUTTONDOWN:
+        if (wParam == HTMENU) {
+            SendMessageA(window, WM_SYSCOMMAND, SC_MOUSEMENU + HTMENU, lParam);
+        }
+        return 0;
+    case WM_KEYDOWN:
+        NoteKeyDown(window, 0);
+        return 0;
     case WM_SYSKEYDOWN:
+        NoteKeyDown(window, wParam);
         if (wParam == VK_F4 && (lParam & kAltDown) != 0 && !ClassForbidsClosing(window)) {
             PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
         }
         return 0;
+    case WM_KEYUP:
     case WM_SYSKEYUP:
-        if (wParam == VK_MENU || wParam == VK_F10) {
+        if (ReleasedAlone(window, wParam)) {
             SendMessageA(window, WM_SYSCOMMAND, SC_KEYMENU, 0);
         }
         return 0;

@@ -40,6 +40,9 @@ struct Window {
     bool sizeSent = false;  // a WM_SIZE has been sent since creation
     bool destroying = false;
     HMENU menu = nullptr;
+    bool inMenuLoop = false;  // the menu loop of its thread tracks this window's menu
+    // VK_MENU or VK_F10 while its key-down was the last key down, for "released alone".
+    WPARAM menuKeyDown = 0;
     bool needsPaint = false;
     bool needsErase = false;
     // The visible part of the client area (the client rectangle clipped to the screen) and where

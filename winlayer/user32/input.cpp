@@ -1,5 +1,7 @@
 #include "user32/input.h"
 
+#include "user32/menu_constants.h"
+#include "user32/menu_loop.h"
 #include "user32/menus.h"
 #include "user32/messages.h"
 #include "user32/windows_internal.h"
@@ -20,6 +22,18 @@ LPARAM ScanCode(UINT key)
         return 0x01;
     case VK_RETURN:
         return 0x1C;
+    case VK_MENU:
+        return 0x38;
+    case VK_F10:
+        return 0x44;
+    case VK_LEFT:
+        return 0x14B;  // the extended keys: bit 24 of lParam with the scan code
+    case VK_UP:
+        return 0x148;
+    case VK_RIGHT:
+        return 0x14D;
+    case VK_DOWN:
+        return 0x150;
     case VK_SPACE:
         return 0x39;
     case VK_F4:
@@ -66,11 +80,41 @@ void MenuItemChosen(HWND window, UINT command)
 
 void KeyPressed(HWND window, UINT virtualKey, bool withAlt)
 {
-    const LPARAM alt = withAlt ? LPARAM{1} << 29 : 0;
+    // Alt's own release no longer has Alt down; F10 is a system key without Alt.
+    const bool altKey = virtualKey == VK_MENU;
+    const bool system = withAlt || altKey || virtualKey == VK_F10;
+    const LPARAM alt = withAlt || altKey ? LPARAM{1} << 29 : 0;
     const LPARAM down = 1 | ScanCode(virtualKey) << 16 | alt;
-    const LPARAM up = down | LPARAM{1} << 30 | LPARAM{1} << 31;
-    PostAsInput(window, withAlt ? WM_SYSKEYDOWN : WM_KEYDOWN, virtualKey, down);
-    PostAsInput(window, withAlt ? WM_SYSKEYUP : WM_KEYUP, virtualKey, up);
+    const LPARAM up = (altKey ? down & ~alt : down) | LPARAM{1} << 30 | LPARAM{1} << 31;
+    PostAsInput(window, system ? WM_SYSKEYDOWN : WM_KEYDOWN, virtualKey, down);
+    PostAsInput(window, system ? WM_SYSKEYUP : WM_KEYUP, virtualKey, up);
+}
+
+void MenuPointer(HWND window, PointerAction action, MenuSpot spot)
+{
+    QueueInput(window, [=]() -> std::optional<MSG> {
+        bool looping = false;
+        bool hasMenu = false;
+        {
+            auto lock = LockLayer();
+            const Window* record = FindWindowRecord(lock, window);
+            if (record == nullptr) {
+                return std::nullopt;
+            }
+            looping = record->inMenuLoop;
+            hasMenu = record->menu != nullptr;
+        }
+        // This runs on the window's thread: when its menu loop runs, the loop is what reads it.
+        if (looping) {
+            return MakeMessage(window, kMenuPointerMessage, static_cast<WPARAM>(action), EncodeMenuSpot(spot));
+        }
+        if (action == PointerAction::Press && spot.where == MenuSpot::Where::Bar && hasMenu && spot.position >= 0) {
+            // Where Win32 has the press's screen point the layer has the bar entry the driver
+            // found under it: the driver, not the core, knows where the entries are drawn.
+            return MakeMessage(window, WM_NCLBUTTONDOWN, HTMENU, MAKELPARAM(spot.position, 0));
+        }
+        return std::nullopt;
+    });
 }
 
 }  // namespace winlayer::input

@@ -12,9 +12,24 @@ void MinimizeClicked(HWND window);
 void RestoreClicked(HWND window);
 void CloseClicked(HWND window);
 void SystemMenuCloseChosen(HWND window);
-// A menu item chosen with the mouse; items that are disabled or grayed give nothing.
+// A shortcut for tests: the command of a menu item, as choosing it gives it; items that are
+// disabled or grayed give nothing. Drivers report the pointer instead (MenuPointer).
 void MenuItemChosen(HWND window, UINT command);
-// A key pressed and released, with or without Alt held.
+// A key pressed and released, with or without Alt held. F10 and Alt itself (VK_MENU) come as
+// WM_SYSKEYDOWN / WM_SYSKEYUP, as Win32 sends them; Alt reported alone means it was pressed
+// and released with no other key between.
 void KeyPressed(HWND window, UINT virtualKey, bool withAlt);
+
+// Where the pointer is, in a driver's layout of the window's menu: on a bar entry, on an item
+// of the open pop-up, or anywhere else.
+struct MenuSpot {
+    enum class Where { Bar, Popup, Outside } where = Where::Outside;
+    int position = -1;  // the bar entry or pop-up item, from 0
+    int popupOf = -1;   // for a pop-up item: the bar entry whose pop-up the driver found it in
+};
+enum class PointerAction { Press, Release, Motion };
+// The left button pressed or released, or the pointer moved. Outside the menu loop only a press
+// on the bar counts (it starts the loop); inside it every report goes to the loop.
+void MenuPointer(HWND window, PointerAction action, MenuSpot spot);
 
 }  // namespace winlayer::input

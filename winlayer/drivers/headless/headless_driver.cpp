@@ -30,6 +30,14 @@ void HeadlessDriver::SurfaceChanged(HWND window, const Surface& surface, POINT o
     surface.KeepPresented();
 }
 
+void HeadlessDriver::MenuTrackingChanged(HWND window, const MenuTracking& tracking)
+{
+    auto found = windows_.find(window);
+    if (found != windows_.end()) {
+        found->second.shown.menu = tracking;
+    }
+}
+
 void HeadlessDriver::WindowDestroyed(HWND window) { windows_.erase(window); }
 
 std::optional<ShownWindow> HeadlessDriver::SnapshotWithoutPixels(HWND window) const

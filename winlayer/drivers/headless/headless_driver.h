@@ -18,6 +18,7 @@ struct ShownWindow {
     bool minimized = false;
     Surface surface;  // the visible part of the client area, as last presented
     POINT surfaceOrigin{};
+    MenuTracking menu;  // what the menu loop shows
 };
 
 class HeadlessDriver : public Driver {
@@ -30,6 +31,7 @@ public:
     void WindowPlaced(HWND window, const RECT& frame, const RECT& client) override;
     void TitleChanged(HWND window, const std::string& title) override;
     void SurfaceChanged(HWND window, const Surface& surface, POINT origin) override;
+    void MenuTrackingChanged(HWND window, const MenuTracking& tracking) override;
     void WindowDestroyed(HWND window) override;
 
     // What the screen shows of the window now, its pixels copied; called with the layer lock

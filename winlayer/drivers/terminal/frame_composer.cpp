@@ -36,7 +36,7 @@ void ComposeMenuBar(const WindowView& view, CellGrid& grid)
     }
     for (std::size_t i = 0; i < view.bar->entries.size(); ++i) {
         const TextMenuItem& entry = view.bar->entries[i];
-        const bool open = static_cast<int>(i) == view.openEntry;
+        const bool open = static_cast<int>(i) == view.openEntry || static_cast<int>(i) == view.highlightedEntry;
         const std::uint32_t background = open ? kOpenEntryBackground : kMenuBackground;
         const std::uint32_t text = open ? kOpenEntryText : entry.grayed ? kGrayedText : kMenuText;
         WriteText(grid, entry.column, kMenuBarRow, " " + entry.label + " ", text, background);
@@ -85,10 +85,12 @@ void ComposePopup(const WindowView& view, CellGrid& grid)
             }
             continue;
         }
-        const std::uint32_t text = item.grayed ? kGrayedText : kMenuText;
-        WriteText(grid, box.column, row, PopupRowText(item, box.width), text, kMenuBackground);
+        const bool lit = i == view.highlightedItem;
+        const std::uint32_t text = item.grayed ? kGrayedText : lit ? kOpenEntryText : kMenuText;
+        const std::uint32_t background = lit ? kOpenEntryBackground : kMenuBackground;
+        WriteText(grid, box.column, row, PopupRowText(item, box.width), text, background);
         if (item.checked && box.width > 1) {
-            grid.At(box.column + 1, row) = Cell{kCheckMark, text, kMenuBackground};
+            grid.At(box.column + 1, row) = Cell{kCheckMark, text, background};
         }
     }
 }

@@ -31,6 +31,8 @@ struct WindowView {
     int openEntry = -1;                 // the bar entry whose pop-up is open, or -1
     const Surface* surface = nullptr;   // the client area's visible part; null: all black
     POINT origin{};                     // where the surface's top-left pixel is in the client area
+    int highlightedEntry = -1;          // the bar entry the menu loop highlights, or -1
+    int highlightedItem = -1;           // the item of the open pop-up it highlights, or -1
 };
 
 // Fills every cell of `grid` (sized already) with the view of the window.

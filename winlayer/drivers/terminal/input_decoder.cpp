@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "user32/menu_constants.h"
+
 namespace winlayer {
 namespace {
 
@@ -49,6 +51,18 @@ UINT KeyOfTildeCode(int code)
 // F1..F4 as "SS3 P".."SS3 S" or "CSI 1;m P", or 0.
 UINT KeyOfPqrs(char final) { return final >= 'P' && final <= 'S' ? static_cast<UINT>(0x70 + (final - 'P')) : 0; }
 
+// The arrow keys of "CSI A".."CSI D" and "SS3 A".."SS3 D", or 0.
+UINT KeyOfArrow(char final)
+{
+    switch (final) {
+    case 'A': return VK_UP;
+    case 'B': return VK_DOWN;
+    case 'C': return VK_RIGHT;
+    case 'D': return VK_LEFT;
+    default: return 0;
+    }
+}
+
 // The length of the UTF-8 character that `lead` starts: 1 for a stray byte.
 std::size_t Utf8Length(unsigned char lead)
 {
@@ -80,11 +94,14 @@ void DecodeCsi(const Csi& csi, std::vector<InputEvent>& events)
 {
     if (csi.prefix == '<' && (csi.final == 'M' || csi.final == 'm') && csi.parameters.size() == 3) {
         const int code = Parameter(csi, 0, 0);
-        // Motion (32) and the wheel (64) are not clicks.
-        if ((code & (32 | 64)) != 0) {
+        // The wheel (64) is not reported; motion (32) is, apart from clicks.
+        if ((code & 64) != 0) {
             return;
         }
-        InputEvent event{csi.final == 'M' ? InputEvent::Kind::MousePress : InputEvent::Kind::MouseRelease};
+        const bool motion = (code & 32) != 0;
+        InputEvent event{motion                ? InputEvent::Kind::MouseMotion
+                         : csi.final == 'M'    ? InputEvent::Kind::MousePress
+                                               : InputEvent::Kind::MouseRelease};
         event.button = code & 3;
         event.column = Parameter(csi, 1, 1) - 1;
         event.row = Parameter(csi, 2, 1) - 1;
@@ -101,6 +118,9 @@ void DecodeCsi(const Csi& csi, std::vector<InputEvent>& events)
         modifier = Parameter(csi, 1, 1);
     } else if (csi.final >= 'P' && csi.final <= 'S') {
         key = KeyOfPqrs(csi.final);
+        modifier = Parameter(csi, 1, 1);
+    } else if (const UINT arrow = KeyOfArrow(csi.final); arrow != 0) {
+        key = arrow;
         modifier = Parameter(csi, 1, 1);
     }
     if (key != 0) {
@@ -185,7 +205,7 @@ void InputDecoder::Feed(std::string_view bytes, std::vector<InputEvent>& events)
                 }
             } else if (next == 'O') {
                 if (rest.size() >= 3) {
-                    if (const UINT key = KeyOfPqrs(rest[2]); key != 0) {
+                    if (const UINT key = KeyOfPqrs(rest[2]) | KeyOfArrow(rest[2]); key != 0) {
                         events.push_back(Key(key, false));
                     } else if (rest[2] == 'M') {
                         events.push_back(Key(VK_RETURN, false));  // keypad Enter

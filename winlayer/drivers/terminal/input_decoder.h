@@ -21,6 +21,7 @@ struct InputEvent {
         Suspend,       // Ctrl+Z: read as a byte instead of raising SIGTSTP
         MousePress,    // button (0 left, 1 middle, 2 right), column, row: zero-based cells
         MouseRelease,
+        MouseMotion,   // column, row; button as held (3: none)
     };
     Kind kind = Kind::Key;
     UINT virtualKey = 0;

@@ -161,21 +161,13 @@ void TerminalDriver::State::HandleEventLocked(const InputEvent& event, std::vect
     }
     switch (event.kind) {
     case InputEvent::Kind::Key:
-        if (openEntry >= 0 && popupOwner == shown) {
-            // The open menu takes the keyboard: Escape closes it, and without keyboard
-            // navigation other keys do nothing.
-            if (event.virtualKey == VK_ESCAPE) {
-                ClosePopupLocked();
-            }
-        } else {
-            reports.push_back(UserReport{UserReport::Kind::Key, shown, static_cast<int>(event.virtualKey), 0,
-                                             event.withAlt});
-        }
+        // The core's menu loop, when it runs, takes the keys itself.
+        reports.push_back(
+            UserReport{UserReport::Kind::Key, shown, static_cast<int>(event.virtualKey), 0, event.withAlt});
         break;
     case InputEvent::Kind::Suspend:
         break;  // the input loop stops the process
     case InputEvent::Kind::Interrupt:
-        ClosePopupLocked();
         reports.push_back(UserReport{UserReport::Kind::Close, shown});
         break;
     case InputEvent::Kind::MousePress:
@@ -183,6 +175,9 @@ void TerminalDriver::State::HandleEventLocked(const InputEvent& event, std::vect
         if (event.button == kLeftButton) {
             HandleClickLocked(shown, *record, event, reports);
         }
+        break;
+    case InputEvent::Kind::MouseMotion:
+        HandleClickLocked(shown, *record, event, reports);
         break;
     }
 }

@@ -1,5 +1,6 @@
-// The menu bar and its pop-up as the user works them with the mouse; the presenter draws both.
-// A click on an item that can be chosen becomes the core's menu command.
+// Mouse clicks and moves on the menu, reported to the core as where they fell: a bar entry, an
+// item of the open pop-up, or elsewhere. The core's menu loop decides what they mean; the presenter
+// shows what it tracks.
 #include <cstddef>
 #include <vector>
 
@@ -7,58 +8,55 @@
 
 namespace winlayer {
 
-void TerminalDriver::State::HandleClickLocked(HWND shown, TerminalWindowRecord& record,
+void TerminalDriver::State::HandleClickLocked(HWND shown, const TerminalWindowRecord& record,
                                               const InputEvent& event, std::vector<UserReport>& reports)
 {
+    using input::MenuSpot;
+    const bool looping = trackingOwner == shown && tracking.active;
+    MenuSpot spot;
+    // The pop-up shown, or, when the core has not said yet, the one the point would be in:
+    // the core takes the item only from the pop-up it has open.
+    std::vector<int> candidates;
+    if (looping && tracking.popupOpen) {
+        candidates.push_back(tracking.barEntry);
+    }
+    for (std::size_t entry = 0; entry < record.bar.entries.size(); ++entry) {
+        if (record.bar.entries[entry].opensPopup) {
+            candidates.push_back(static_cast<int>(entry));
+        }
+    }
+    for (const int entry : candidates) {
+        const PopupBox box = PlacePopup(record.bar, entry, size.columns, size.rows);
+        if (box.Contains(event.column, event.row)) {
+            spot = MenuSpot{MenuSpot::Where::Popup, event.row - box.row, entry};
+            break;
+        }
+    }
+    if (spot.where == MenuSpot::Where::Outside && event.row == kMenuBarRow) {
+        if (const int entry = BarEntryAt(record.bar, event.column); entry >= 0) {
+            spot = MenuSpot{MenuSpot::Where::Bar, entry};
+        }
+    }
+    if (event.kind == InputEvent::Kind::MouseMotion) {
+        // Only while the menu is tracked, and only when the pointer reaches another entry or item.
+        if (!looping || (spot.where == lastMotion.where && spot.position == lastMotion.position)) {
+            return;
+        }
+        lastMotion = spot;
+        UserReport report{UserReport::Kind::MenuPointer, shown};
+        report.action = input::PointerAction::Motion;
+        report.spot = spot;
+        reports.push_back(report);
+        return;
+    }
     const bool press = event.kind == InputEvent::Kind::MousePress;
-    const std::vector<TextMenuItem>& entries = record.bar.entries;
-    if (openEntry >= static_cast<int>(entries.size()) || popupOwner != shown) {
-        ClosePopupLocked();
-    }
-    if (openEntry >= 0) {
-        const PopupBox box = PlacePopup(record.bar, openEntry, size.columns, size.rows);
-        const bool inside = box.Contains(event.column, event.row);
-        if (!press) {
-            // A release on an item chooses it, as a press and release on it do; the pop-up stays
-            // open on one that cannot be chosen.
-            if (!inside) {
-                return;
-            }
-            const TextMenuItem& item =
-                entries[static_cast<std::size_t>(openEntry)].popup[static_cast<std::size_t>(event.row - box.row)];
-            if (item.Selectable() && !item.opensPopup) {
-                ClosePopupLocked();
-                reports.push_back(
-                    UserReport{UserReport::Kind::MenuItem, shown, static_cast<int>(item.id)});
-            }
-            return;
-        }
-        if (inside) {
-            return;
-        }
-        // A press elsewhere closes the pop-up; on another bar entry it also does what a press
-        // there does (on the open one, only the closing).
-        const int previous = openEntry;
-        ClosePopupLocked();
-        if (event.row != kMenuBarRow || BarEntryAt(record.bar, event.column) == previous) {
-            return;
-        }
-    }
-    if (!press || event.row != kMenuBarRow) {
-        return;
-    }
-    const int entry = BarEntryAt(record.bar, event.column);
-    if (entry < 0 || !entries[static_cast<std::size_t>(entry)].Selectable()) {
-        return;
-    }
-    if (entries[static_cast<std::size_t>(entry)].opensPopup) {
-        openEntry = entry;
-        popupOwner = shown;
-        ContentChangedLocked();
-    } else {
-        const UINT id = entries[static_cast<std::size_t>(entry)].id;
-        reports.push_back(UserReport{UserReport::Kind::MenuItem, shown, static_cast<int>(id)});
-    }
+    // Every click goes to the core, which knows whether its menu loop runs: what the driver was
+    // told may be behind (the release of the press that starts the loop comes before the
+    // loop's first news).
+    UserReport report{UserReport::Kind::MenuPointer, shown};
+    report.action = press ? input::PointerAction::Press : input::PointerAction::Release;
+    report.spot = spot;
+    reports.push_back(report);
 }
 
 }  // namespace winlayer

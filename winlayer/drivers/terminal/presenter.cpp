@@ -68,6 +68,7 @@ void TerminalDriver::State::PresenterLoop()
     TextMenuBar bar;
     std::uint64_t barVersion = 0;
     std::string bytes;
+    bool motionReported = false;  // the terminal reports pointer motion (for the menu loop)
     auto nextPresent = Clock::now();
     std::size_t lastFrameBytes = 0;
     bool unsent = false;  // a frame was sent that the terminal may not have taken yet
@@ -111,7 +112,7 @@ void TerminalDriver::State::PresenterLoop()
             }
         }
         const TerminalSize grid = size;
-        const int open = popupOwner == shown ? openEntry : -1;
+        const MenuTracking menu = trackingOwner == shown ? tracking : MenuTracking{};
         if (std::exchange(redrawAll, false)) {
             shownCells = CellGrid{};
             titleShown.reset();
@@ -121,8 +122,17 @@ void TerminalDriver::State::PresenterLoop()
         if (nextCells.columns != grid.columns || nextCells.rows != grid.rows) {
             nextCells.Resize(grid.columns, grid.rows);
         }
-        ComposeWindow(WindowView{caption, &bar, open, &presented, presentedOrigin}, nextCells);
+        WindowView view{caption, &bar, menu.popupOpen ? menu.barEntry : -1, &presented, presentedOrigin};
+        view.highlightedEntry = menu.active ? menu.barEntry : -1;
+        view.highlightedItem = menu.popupOpen ? menu.popupItem : -1;
+        ComposeWindow(view, nextCells);
         bytes.assign(kBeginFrame);
+        if (menu.active != motionReported) {
+            // Any-motion reporting while the menu is tracked, for its hot tracking; off again
+            // after, so that a resting pointer costs nothing.
+            motionReported = menu.active;
+            bytes += motionReported ? "\x1b[?1003h" : "\x1b[?1003l";
+        }
         if (caption != titleShown) {
             titleShown = caption;
             bytes += "\x1b]0;";

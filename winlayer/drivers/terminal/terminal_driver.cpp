@@ -150,11 +150,17 @@ void TerminalDriver::MenuBarChanged(HWND window, const Menu& bar)
     if (TerminalWindowRecord* record = state_->Find(window)) {
         record->bar = std::move(view);
         ++record->barVersion;
-        if (state_->popupOwner == window &&
-            (state_->openEntry >= static_cast<int>(record->bar.entries.size()) ||
-             !record->bar.entries[static_cast<std::size_t>(state_->openEntry)].opensPopup)) {
-            state_->ClosePopupLocked();
-        }
+        state_->ContentChangedLocked();
+    }
+}
+
+void TerminalDriver::MenuTrackingChanged(HWND window, const MenuTracking& tracking)
+{
+    std::lock_guard lock(state_->mutex);
+    if (state_->Find(window) != nullptr) {
+        state_->tracking = tracking;
+        state_->trackingOwner = window;
+        state_->lastMotion = input::MenuSpot{input::MenuSpot::Where::Outside, -2};
         state_->ContentChangedLocked();
     }
 }
@@ -181,8 +187,9 @@ void TerminalDriver::WindowDestroyed(HWND window)
     std::lock_guard lock(state_->mutex);
     state_->windows.erase(window);
     std::erase(state_->order, window);
-    if (state_->popupOwner == window) {
-        state_->ClosePopupLocked();
+    if (state_->trackingOwner == window) {
+        state_->tracking = MenuTracking{};
+        state_->trackingOwner = nullptr;
     }
     state_->ContentChangedLocked();
 }

@@ -40,6 +40,7 @@ public:
     void WindowPlaced(HWND window, const RECT& frame, const RECT& client) override;
     void TitleChanged(HWND window, const std::string& title) override;
     void MenuBarChanged(HWND window, const Menu& bar) override;
+    void MenuTrackingChanged(HWND window, const MenuTracking& tracking) override;
     void SurfaceChanged(HWND window, const Surface& surface, POINT origin) override;
     void WindowDestroyed(HWND window) override;
     void ProcessEnding() override;

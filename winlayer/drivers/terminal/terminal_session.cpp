@@ -21,8 +21,9 @@ constexpr std::string_view kTake =
 
 // CAN first: it cancels any escape sequence a write was cut off in; then the end of a
 // synchronised update a frame was cut off in. Then each mode back, the main screen last (it
-// restores the cursor), and the kept title.
-constexpr std::string_view kGiveBack = "\x18\x1b[?2026l\x1b[0m\x1b[?1006l\x1b[?1000l\x1b[?7h\x1b[?25h\x1b[?1049l\x1b[23;0t";
+// restores the cursor), and the kept title. Pointer motion, which the presenter turns on while
+// the menu is tracked, goes off with the rest.
+constexpr std::string_view kGiveBack = "\x18\x1b[?2026l\x1b[0m\x1b[?1006l\x1b[?1003l\x1b[?1000l\x1b[?7h\x1b[?25h\x1b[?1049l\x1b[23;0t";
 
 // How long giving back waits for a terminal that takes no output (a stalled link) before it
 // leaves the modes as they are on the screen; the terminal's input modes come back regardless.

@@ -87,14 +87,6 @@ struct TerminalDriver::State {
         contentChanged = true;
         presenterWake.notify_one();
     }
-    void ClosePopupLocked()
-    {
-        if (openEntry >= 0) {
-            openEntry = -1;
-            popupOwner = nullptr;
-            ContentChangedLocked();
-        }
-    }
 
     // presenter.cpp
     void PresenterLoop();
@@ -106,7 +98,7 @@ struct TerminalDriver::State {
     void HandleEventLocked(const InputEvent& event, std::vector<UserReport>& reports);
     void HandleSignalLocked(int signal, std::vector<UserReport>& reports);
     // menu_input.cpp
-    void HandleClickLocked(HWND shown, TerminalWindowRecord& record, const InputEvent& event,
+    void HandleClickLocked(HWND shown, const TerminalWindowRecord& record, const InputEvent& event,
                            std::vector<UserReport>& reports);
     // window_fitting.cpp
     // Keeps the shown window at the terminal's size; returns a size to ask the terminal for,
@@ -123,8 +115,9 @@ struct TerminalDriver::State {
     std::map<HWND, TerminalWindowRecord> windows;  // guarded by mutex
     std::vector<HWND> order;               // guarded: creation order
     TerminalSize size;                     // guarded
-    int openEntry = -1;                    // guarded: the bar entry whose pop-up is open
-    HWND popupOwner = nullptr;             // guarded
+    MenuTracking tracking;                 // guarded: what the core's menu loop shows
+    HWND trackingOwner = nullptr;          // guarded: of which window
+    input::MenuSpot lastMotion{input::MenuSpot::Where::Outside, -2};  // guarded: where a move last went
     bool contentChanged = true;            // guarded: something new to present
     bool redrawAll = true;                 // guarded: the terminal's cells are not known
     bool stopping = false;                 // guarded

@@ -7,14 +7,6 @@
 #include "drivers/x11/driver_state.h"
 
 namespace winlayer {
-namespace {
-
-// The most often a window's pixels are presented; frames that come quicker replace each
-// other, so the program's own rate is never limited by the display.
-constexpr std::chrono::milliseconds kPresentInterval{8};
-
-}  // namespace
-
 void X11Driver::State::Loop()
 {
     Display* d = display.get();
@@ -108,6 +100,10 @@ void X11Driver::State::TakeRequestsLocked(Clock::time_point now)
                 window.toApply.placement = true;  // the strip above the client area
             }
         }
+        if (changed.menu) {
+            look.menu = from.menu;
+            window.toApply.menu = true;
+        }
         changed = LookChanges{};
         const bool presenterFree = !window.presenter || window.presenter->Ready(now);
         if (wanted.hasFrameWaiting && !window.frameToShow && presenterFree && now >= window.nextPresent) {
@@ -115,7 +111,7 @@ void X11Driver::State::TakeRequestsLocked(Clock::time_point now)
             window.frameOrigin = wanted.frameOrigin;
             wanted.hasFrameWaiting = false;
             window.frameToShow = true;
-            window.nextPresent = now + kPresentInterval;
+            window.nextPresent = now + std::chrono::duration_cast<Clock::duration>(presentInterval);
         }
         window.coreHasFrame = wanted.hasFrameWaiting;
     }

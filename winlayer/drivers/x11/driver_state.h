@@ -19,19 +19,21 @@
 #include <vector>
 
 #include "drivers/x11/menu_view.h"
+#include "drivers/x11/pixel_format.h"
 #include "drivers/x11/shared_image.h"
 #include "drivers/user_reports.h"
 #include "drivers/wake_event.h"
 #include "drivers/x11/window_state.h"
 #include "drivers/x11/x11_driver.h"
 #include "drivers/x11/x_connection.h"
+#include "user32/input.h"
 
 namespace winlayer {
 
 struct X11Driver::State {
     using Clock = std::chrono::steady_clock;
 
-    State(DisplayPtr opened, bool sharedMemoryWanted);
+    State(DisplayPtr opened, const PixelFormat& screenFormat, bool sharedMemoryWanted);
     ~State();
     State(const State&) = delete;
     State& operator=(const State&) = delete;
@@ -58,12 +60,13 @@ struct X11Driver::State {
     HWND HandleOf(Window xid) const;
     XWindow* Find(HWND window);
     // menu_input.cpp
-    void HandleButton(const XButtonEvent& button, bool press, std::vector<UserReport>& reports);
-    void HandleKeyInPopup(UINT virtualKey);
-    // A press at (x, y) of the window's X window: on a bar entry that can be chosen, other than
-    // `closedEntry` (whose pop-up the press has just closed), opens its pop-up or chooses it.
-    void PressOnBar(HWND handle, const XWindow& window, int x, int y, int closedEntry,
-                    std::vector<UserReport>& reports);
+    void HandlePointer(const XEvent& event, std::vector<UserReport>& reports);
+    void HandleKey(HWND handle, const XKeyEvent& key, bool press, std::vector<UserReport>& reports);
+    // Where a point of the screen lies in the window's menu: bar entry, pop-up item, elsewhere.
+    // (x, y) is in the coordinates of `eventWindow`, the X window the event came for.
+    input::MenuSpot SpotAt(HWND handle, const XWindow& window, Window eventWindow, int x, int y);
+    // Shows what the core's menu loop tracks: the pop-up mapped or not, the highlights.
+    void ApplyMenuTracking(HWND handle, XWindow& window);
     void OpenPopup(HWND owner, const XWindow& window, int entry);
     void ClosePopup();
     void RefreshPopup(HWND owner, const XWindow& window);
@@ -75,7 +78,11 @@ struct X11Driver::State {
     int screen;
     Window root;
     Visual* visual;
+    PixelFormat format;  // the default visual's
     SIZE screenSize;
+    // The most often a window's pixels are presented: the screen's refresh. Frames that come
+    // quicker replace each other, so the program's own rate is never limited by the display.
+    std::chrono::nanoseconds presentInterval;
     Atoms atoms;
     GC imageGc;
     std::unique_ptr<MenuPainter> painter;  // its layout calls are safe from any thread
@@ -98,6 +105,8 @@ struct X11Driver::State {
         int entry = -1;  // the bar entry it belongs to
         SIZE size{};
     } popup;
+    bool altAlone = false;  // Alt is down and no other key was pressed since
+    input::MenuSpot lastMotion{input::MenuSpot::Where::Outside, -2};  // the spot a move last reported
 
     std::thread thread;
 };

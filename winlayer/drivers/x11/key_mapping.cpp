@@ -2,6 +2,8 @@
 
 #include <X11/keysym.h>
 
+#include "user32/menu_constants.h"
+
 namespace winlayer {
 
 UINT VirtualKeyOfKeysym(unsigned long keysym)
@@ -20,6 +22,16 @@ UINT VirtualKeyOfKeysym(unsigned long keysym)
     }
     switch (keysym) {
     case XK_Escape: return VK_ESCAPE;
+    case XK_Alt_L:
+    case XK_Alt_R: return VK_MENU;
+    case XK_Left:
+    case XK_KP_Left: return VK_LEFT;
+    case XK_Up:
+    case XK_KP_Up: return VK_UP;
+    case XK_Right:
+    case XK_KP_Right: return VK_RIGHT;
+    case XK_Down:
+    case XK_KP_Down: return VK_DOWN;
     case XK_Return:
     case XK_KP_Enter: return VK_RETURN;
     case XK_space: return VK_SPACE;

@@ -1,90 +1,123 @@
-// The menu bar and its pop-up as the user works them with the mouse and Escape. The driver
-// draws both; a click on an item that can be chosen becomes the core's menu command.
+// The menu as the core's menu loop tracks it, and what the user does to it. The driver says
+// where the pointer is (a bar entry, an item of the open pop-up, elsewhere) and which keys
+// went down; the core decides what that means and says what to show (MenuTrackingChanged):
+// the highlighted bar entry and pop-up item, and whether the pop-up is mapped.
 #include "drivers/x11/driver_state.h"
+#include "drivers/x11/key_mapping.h"
 
 namespace winlayer {
 
-void X11Driver::State::HandleButton(const XButtonEvent& button, bool press, std::vector<UserReport>& reports)
+using input::MenuSpot;
+using input::PointerAction;
+
+MenuSpot X11Driver::State::SpotAt(HWND handle, const XWindow& window, Window eventWindow, int x, int y)
 {
-    if (button.button != Button1) {
-        return;
-    }
-    if (popup.xid != 0) {
-        // The pop-up holds the pointer grab, so every click comes here, in its coordinates.
-        XWindow* owner = Find(popup.owner);
-        if (owner == nullptr || popup.entry >= static_cast<int>(owner->look.bar.size())) {
-            ClosePopup();
-            return;
+    if (popup.xid != 0 && popup.owner == handle && eventWindow == popup.xid) {
+        // The pop-up holds the pointer grab: a point outside it, not over our own windows,
+        // comes in its coordinates too.
+        if (x < 0 || y < 0 || x >= popup.size.cx || y >= popup.size.cy ||
+            popup.entry >= static_cast<int>(window.look.bar.size())) {
+            return MenuSpot{};
         }
-        const bool inside = button.window == popup.xid && button.x >= 0 && button.y >= 0 &&
-                            button.x < popup.size.cx && button.y < popup.size.cy;
-        if (!press) {
-            // Releasing on an item chooses it; on a grayed or disabled item or the separator
-            // nothing happens and the pop-up stays open, as on Win32.
-            if (!inside) {
-                return;
-            }
-            const std::vector<MenuEntry>& items = owner->look.bar[static_cast<std::size_t>(popup.entry)].popup;
-            const int chosen = EntryAt(items, button.x, button.y);
-            if (chosen >= 0 && items[chosen].Selectable() && !items[chosen].opensPopup) {
-                const HWND handle = popup.owner;
-                const UINT id = items[chosen].id;
-                ClosePopup();
-                reports.push_back(UserReport{UserReport::Kind::MenuItem, handle, static_cast<int>(id)});
-            }
-            return;
-        }
-        if (inside) {
-            return;
-        }
-        // A press outside closes the pop-up. On another pop-up entry of the bar it opens that
-        // one instead; on a bar entry that is a command it chooses it, as Win32's menu loop
-        // does; elsewhere it chooses nothing.
-        const int previous = popup.entry;
-        const HWND handle = popup.owner;
-        ClosePopup();
-        int x = 0;
-        int y = 0;
-        Window child = 0;
-        if (XTranslateCoordinates(display.get(), root, owner->xid, button.x_root, button.y_root, &x, &y, &child)) {
-            PressOnBar(handle, *owner, x, y, previous, reports);
-        }
-        return;
+        const std::vector<MenuEntry>& items = window.look.bar[static_cast<std::size_t>(popup.entry)].popup;
+        return MenuSpot{MenuSpot::Where::Popup, EntryAt(items, x, y), popup.entry};
     }
-    if (!press) {
-        return;
+    if (eventWindow == window.xid && y >= 0 && y < window.Strip()) {
+        const int entry = EntryAt(window.look.bar, x, y);
+        if (entry >= 0) {
+            return MenuSpot{MenuSpot::Where::Bar, entry};
+        }
     }
-    const HWND handle = HandleOf(button.window);
-    if (const XWindow* window = Find(handle)) {
-        PressOnBar(handle, *window, button.x, button.y, -1, reports);
-    }
+    return MenuSpot{};
 }
 
-void X11Driver::State::PressOnBar(HWND handle, const XWindow& window, int x, int y, int closedEntry,
-                                  std::vector<UserReport>& reports)
+void X11Driver::State::HandlePointer(const XEvent& event, std::vector<UserReport>& reports)
 {
-    if (y < 0 || y >= window.Strip()) {
-        return;
-    }
-    const int entry = EntryAt(window.look.bar, x, y);
-    if (entry < 0 || entry == closedEntry || !window.look.bar[entry].Selectable()) {
-        return;
-    }
-    const MenuEntry& pressed = window.look.bar[entry];
-    if (pressed.opensPopup) {
-        OpenPopup(handle, window, entry);
+    PointerAction action = PointerAction::Motion;
+    Window eventWindow = event.xany.window;
+    int x = 0;
+    int y = 0;
+    if (event.type == MotionNotify) {
+        x = event.xmotion.x;
+        y = event.xmotion.y;
     } else {
-        reports.push_back(UserReport{UserReport::Kind::MenuItem, handle, static_cast<int>(pressed.id)});
+        if (event.xbutton.button != Button1) {
+            return;
+        }
+        action = event.type == ButtonPress ? PointerAction::Press : PointerAction::Release;
+        x = event.xbutton.x;
+        y = event.xbutton.y;
     }
+    const HWND handle = popup.xid != 0 && eventWindow == popup.xid ? popup.owner : HandleOf(eventWindow);
+    const XWindow* window = Find(handle);
+    if (window == nullptr) {
+        return;
+    }
+    const MenuSpot spot = SpotAt(handle, *window, eventWindow, x, y);
+    // Presses and releases all go to the core, which knows whether its menu loop runs (what
+    // the driver was told may be behind: the release of the press that starts the loop comes
+    // before the loop's first news). Moves only while the menu is tracked, and only when they
+    // reach another entry or item.
+    if (action == PointerAction::Motion) {
+        if (!window->look.menu.active) {
+            return;
+        }
+        if (spot.where == lastMotion.where && spot.position == lastMotion.position) {
+            return;
+        }
+        lastMotion = spot;
+    }
+    UserReport report{UserReport::Kind::MenuPointer, handle};
+    report.action = action;
+    report.spot = spot;
+    reports.push_back(report);
 }
 
-void X11Driver::State::HandleKeyInPopup(UINT virtualKey)
+void X11Driver::State::HandleKey(HWND handle, const XKeyEvent& key, bool press, std::vector<UserReport>& reports)
 {
-    // The open menu takes the keyboard: Escape closes it and does nothing else; the menu has
-    // no keyboard navigation, so other keys do nothing.
-    if (virtualKey == VK_ESCAPE) {
+    XKeyEvent copy = key;
+    const UINT virtualKey = VirtualKeyOfKeysym(XLookupKeysym(&copy, 0));
+    if (press) {
+        // Alt counts when it is released with no other key pressed meanwhile, as on Win32.
+        altAlone = virtualKey == VK_MENU;
+        if (virtualKey != 0 && virtualKey != VK_MENU) {
+            reports.push_back(
+                UserReport{UserReport::Kind::Key, handle, static_cast<int>(virtualKey), 0, (key.state & Mod1Mask) != 0});
+        }
+        return;
+    }
+    if (virtualKey != VK_MENU || !altAlone) {
+        return;
+    }
+    // The server's auto-repeat sends a release and a press at the same moment: Alt held, not let go.
+    Display* d = display.get();
+    if (XEventsQueued(d, QueuedAfterReading) > 0) {
+        XEvent next;
+        XPeekEvent(d, &next);
+        if (next.type == KeyPress && next.xkey.keycode == key.keycode && next.xkey.time == key.time) {
+            return;
+        }
+    }
+    altAlone = false;
+    reports.push_back(UserReport{UserReport::Kind::Key, handle, VK_MENU, 0, true});
+}
+
+void X11Driver::State::ApplyMenuTracking(HWND handle, XWindow& window)
+{
+    const MenuTracking& tracking = window.look.menu;
+    const bool entryHasPopup = tracking.barEntry >= 0 &&
+                               tracking.barEntry < static_cast<int>(window.look.bar.size()) &&
+                               window.look.bar[static_cast<std::size_t>(tracking.barEntry)].opensPopup;
+    const bool wanted = tracking.active && tracking.popupOpen && entryHasPopup;
+    if (popup.xid != 0 && (popup.owner != handle ? wanted : !wanted || popup.entry != tracking.barEntry)) {
         ClosePopup();
     }
+    if (wanted && popup.xid == 0) {
+        OpenPopup(handle, window, tracking.barEntry);
+    }
+    lastMotion = MenuSpot{MenuSpot::Where::Outside, -2};
+    DrawBar(handle, window);
+    DrawPopup();
 }
 
 void X11Driver::State::OpenPopup(HWND owner, const XWindow& window, int entry)
@@ -100,15 +133,15 @@ void X11Driver::State::OpenPopup(HWND owner, const XWindow& window, int entry)
     attributes.override_redirect = True;
     attributes.save_under = True;
     attributes.background_pixel = 0xC0C0C0;
-    attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask;
+    attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
     const Window xid = XCreateWindow(d, root, x, y, static_cast<unsigned>(size.cx), static_cast<unsigned>(size.cy), 0,
                                      DefaultDepth(d, screen), InputOutput, visual,
                                      CWOverrideRedirect | CWSaveUnder | CWBackPixel | CWEventMask, &attributes);
     XMapRaised(d, xid);
-    XGrabPointer(d, xid, False, ButtonPressMask | ButtonReleaseMask, GrabModeAsync, GrabModeAsync, None, None,
-                 CurrentTime);
+    // Events over the program's own windows come to them as usual; the rest to the pop-up.
+    XGrabPointer(d, xid, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
+                 GrabModeAsync, None, None, CurrentTime);
     popup = Popup{owner, xid, entry, size};
-    DrawBar(owner, window);
 }
 
 void X11Driver::State::ClosePopup()
@@ -146,13 +179,13 @@ void X11Driver::State::RefreshPopup(HWND owner, const XWindow& window)
     DrawPopup();
 }
 
-void X11Driver::State::DrawBar(HWND handle, const XWindow& window)
+void X11Driver::State::DrawBar(HWND, const XWindow& window)
 {
     if (!window.look.hasMenu || !window.mapped || window.xid == 0) {
         return;
     }
-    const bool open = popup.xid != 0 && popup.owner == handle;
-    painter->DrawBar(window.xid, window.geometry.width, window.look.bar, open ? popup.entry : -1);
+    const int highlighted = window.look.menu.active ? window.look.menu.barEntry : -1;
+    painter->DrawBar(window.xid, window.geometry.width, window.look.bar, highlighted, window.look.menu.popupOpen);
 }
 
 void X11Driver::State::DrawPopup()
@@ -161,7 +194,8 @@ void X11Driver::State::DrawPopup()
     if (popup.xid == 0 || owner == nullptr || popup.entry >= static_cast<int>(owner->look.bar.size())) {
         return;
     }
-    painter->DrawPopup(popup.xid, popup.size, owner->look.bar[static_cast<std::size_t>(popup.entry)].popup);
+    painter->DrawPopup(popup.xid, popup.size, owner->look.bar[static_cast<std::size_t>(popup.entry)].popup,
+                       owner->look.menu.popupItem);
 }
 
 }  // namespace winlayer

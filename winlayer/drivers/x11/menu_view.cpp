@@ -2,21 +2,22 @@
 
 #include <algorithm>
 
+#include "drivers/x11/menu_colours.h"
 #include "user32/metrics.h"
 
 namespace winlayer {
 namespace {
 
-constexpr unsigned long kMenuGrey = 0xC0C0C0;
-constexpr unsigned long kText = 0x000000;
-constexpr unsigned long kGrayedText = 0x808080;
-constexpr unsigned long kShadow = 0x808080;
-constexpr unsigned long kLight = 0xFFFFFF;
-constexpr int kBarPadding = 6;        // each side of a bar entry's text
-constexpr int kPopupItemHeight = 18;
-constexpr int kPopupSeparatorHeight = 8;
-constexpr int kPopupRightPadding = 16;
+namespace colours = menu_colours;
+
+constexpr int kBarPadding = 7;  // each side of a bar entry's text
+constexpr int kPopupItemHeight = 22;
+constexpr int kPopupSeparatorHeight = 9;
+constexpr int kPopupRightPadding = 22;
 constexpr int kShortcutGap = 24;
+
+int Width(const RECT& r) { return static_cast<int>(r.right - r.left); }
+int Height(const RECT& r) { return static_cast<int>(r.bottom - r.top); }
 
 }  // namespace
 
@@ -31,38 +32,28 @@ int EntryAt(const std::vector<MenuEntry>& entries, int x, int y)
     return -1;
 }
 
-MenuPainter::MenuPainter(Display* display, Window root) : display_(display), gc_(XCreateGC(display, root, 0, nullptr))
+MenuPainter::MenuPainter(Display* display, int screen, Visual* visual, const PixelFormat& format, MenuText text)
+    : display_(display), format_(format), gc_(XCreateGC(display, RootWindow(display, screen), 0, nullptr))
 {
-    font_ = XLoadQueryFont(display, "fixed");
-    fontLoaded_ = font_ != nullptr;
-    if (fontLoaded_) {
-        XSetFont(display, gc_, font_->fid);
-    } else {
-        font_ = XQueryFont(display, XGContextFromGC(gc_));
+    if (text == MenuText::Antialiased) {
+        font_ = OpenAntialiasedMenuFont(display, screen, visual, DefaultColormap(display, screen));
+    }
+    if (!font_) {
+        font_ = OpenCoreMenuFont(display, RootWindow(display, screen), format);
     }
 }
 
 MenuPainter::~MenuPainter()
 {
-    if (fontLoaded_) {
-        XFreeFont(display_, font_);
-    } else if (font_ != nullptr) {
-        XFreeFontInfo(nullptr, font_, 1);
-    }
+    font_.reset();
     XFreeGC(display_, gc_);
-}
-
-int MenuPainter::TextWidth(const std::string& text) const
-{
-    return font_ == nullptr ? 6 * static_cast<int>(text.size())
-                            : XTextWidth(font_, text.data(), static_cast<int>(text.size()));
 }
 
 void MenuPainter::LayOutBar(std::vector<MenuEntry>& bar) const
 {
     int x = 0;
     for (MenuEntry& entry : bar) {
-        const int width = TextWidth(entry.label) + 2 * kBarPadding;
+        const int width = font_->TextWidth(entry.label) + 2 * kBarPadding;
         entry.rect = RECT{x, 0, x + width, kMenuBarHeight};
         x += width;
         if (entry.opensPopup) {
@@ -76,97 +67,114 @@ SIZE MenuPainter::LayOutPopup(std::vector<MenuEntry>& items) const
     int labelWidth = 0;
     int shortcutWidth = 0;
     for (const MenuEntry& item : items) {
-        labelWidth = std::max(labelWidth, TextWidth(item.label));
-        shortcutWidth = std::max(shortcutWidth, TextWidth(item.shortcut));
+        labelWidth = std::max(labelWidth, font_->TextWidth(item.label));
+        shortcutWidth = std::max(shortcutWidth, font_->TextWidth(item.shortcut));
     }
-    const int width =
-        2 + kPopupCheckColumn + labelWidth + (shortcutWidth > 0 ? kShortcutGap + shortcutWidth : 0) +
-        kPopupRightPadding;
-    int y = 2;
+    const int inset = kPopupBorder + kPopupPadding;
+    const int width = 2 * inset + kPopupCheckColumn + labelWidth +
+                      (shortcutWidth > 0 ? kShortcutGap + shortcutWidth : 0) + kPopupRightPadding;
+    int y = inset;
     for (MenuEntry& item : items) {
         const int height = item.separator ? kPopupSeparatorHeight : kPopupItemHeight;
-        item.rect = RECT{2, y, width - 2, y + height};
+        item.rect = RECT{inset, y, width - inset, y + height};
         y += height;
     }
-    return SIZE{width, y + 2};
+    return SIZE{width, y + inset};
 }
 
-void MenuPainter::DrawText(Window window, int x, int top, int height, const std::string& text, bool grayed) const
+void MenuPainter::Fill(Window window, const RECT& r, std::uint32_t rgb) const
 {
-    const int ascent = font_ == nullptr ? 10 : font_->ascent;
-    const int descent = font_ == nullptr ? 3 : font_->descent;
-    const int baseline = top + (height - ascent - descent) / 2 + ascent;
-    if (grayed) {
-        // The classic etched look: a white copy one pixel down and right, grey on top.
-        XSetForeground(display_, gc_, kLight);
-        XDrawString(display_, window, gc_, x + 1, baseline + 1, text.data(), static_cast<int>(text.size()));
+    if (Width(r) <= 0 || Height(r) <= 0) {
+        return;
     }
-    XSetForeground(display_, gc_, grayed ? kGrayedText : kText);
-    XDrawString(display_, window, gc_, x, baseline, text.data(), static_cast<int>(text.size()));
+    XSetForeground(display_, gc_, format_.PixelOf(rgb));
+    XFillRectangle(display_, window, gc_, static_cast<int>(r.left), static_cast<int>(r.top),
+                   static_cast<unsigned>(Width(r)), static_cast<unsigned>(Height(r)));
 }
 
-void MenuPainter::DrawBar(Window window, int width, const std::vector<MenuEntry>& bar, int openEntry) const
+void MenuPainter::Frame(Window window, const RECT& r, std::uint32_t rgb) const
 {
-    XSetForeground(display_, gc_, kMenuGrey);
-    XFillRectangle(display_, window, gc_, 0, 0, static_cast<unsigned>(std::max(width, 1)), kMenuBarHeight);
+    if (Width(r) <= 0 || Height(r) <= 0) {
+        return;
+    }
+    XSetForeground(display_, gc_, format_.PixelOf(rgb));
+    // A one-pixel outline inside the rectangle.
+    XDrawRectangle(display_, window, gc_, static_cast<int>(r.left), static_cast<int>(r.top),
+                   static_cast<unsigned>(Width(r) - 1), static_cast<unsigned>(Height(r) - 1));
+}
+
+void MenuPainter::DrawText(Window window, int x, const RECT& row, const std::string& text, bool grayed) const
+{
+    const int baseline =
+        static_cast<int>(row.top) + (Height(row) - font_->Ascent() - font_->Descent() + 1) / 2 + font_->Ascent();
+    font_->Draw(window, x, baseline, text, grayed ? colours::kGrayedText : colours::kText);
+}
+
+void MenuPainter::DrawCheckMark(Window window, const RECT& row, bool grayed) const
+{
+    const std::uint32_t colour = grayed ? colours::kGrayedText : colours::kText;
+    const int width = font_->CheckMarkWidth();
+    if (width > 0) {
+        const int baseline =
+            static_cast<int>(row.top) + (Height(row) - font_->Ascent() - font_->Descent() + 1) / 2 + font_->Ascent();
+        if (font_->DrawCheckMark(window, static_cast<int>(row.left) + (kPopupCheckColumn - width) / 2, baseline,
+                                 colour)) {
+            return;
+        }
+    }
+    // No such character in the font: the same tick drawn with lines, two pixels thick, a
+    // short stroke down to the right and a long one up.
+    const int left = static_cast<int>(row.left) + kPopupCheckColumn / 2 - 5;
+    const int middle = static_cast<int>(row.top) + Height(row) / 2;
+    XSetForeground(display_, gc_, format_.PixelOf(colour));
+    XSetLineAttributes(display_, gc_, 2, LineSolid, CapButt, JoinMiter);
+    XPoint tick[] = {{static_cast<short>(left), static_cast<short>(middle)},
+                     {static_cast<short>(left + 3), static_cast<short>(middle + 3)},
+                     {static_cast<short>(left + 10), static_cast<short>(middle - 4)}};
+    XDrawLines(display_, window, gc_, tick, 3, CoordModeOrigin);
+    XSetLineAttributes(display_, gc_, 0, LineSolid, CapButt, JoinMiter);
+}
+
+void MenuPainter::DrawBar(Window window, int width, const std::vector<MenuEntry>& bar, int highlighted,
+                          bool popupOpen) const
+{
+    Fill(window, RECT{0, 0, std::max(width, 1), kMenuBarHeight}, colours::kBar);
     for (std::size_t i = 0; i < bar.size(); ++i) {
         const MenuEntry& entry = bar[i];
-        const RECT& r = entry.rect;
-        if (static_cast<int>(i) == openEntry) {
-            // Pressed in: shadow top-left, light bottom-right.
-            XSetForeground(display_, gc_, kShadow);
-            XDrawLine(display_, window, gc_, r.left, r.top, r.right - 1, r.top);
-            XDrawLine(display_, window, gc_, r.left, r.top, r.left, r.bottom - 1);
-            XSetForeground(display_, gc_, kLight);
-            XDrawLine(display_, window, gc_, r.left, r.bottom - 1, r.right - 1, r.bottom - 1);
-            XDrawLine(display_, window, gc_, r.right - 1, r.top, r.right - 1, r.bottom - 1);
+        if (static_cast<int>(i) == highlighted) {
+            Fill(window, entry.rect, popupOpen ? colours::kBarOpenFill : colours::kBarHotFill);
+            Frame(window, entry.rect, popupOpen ? colours::kBarOpenBorder : colours::kBarHotBorder);
         }
-        DrawText(window, r.left + kBarPadding, r.top, r.bottom - r.top, entry.label, entry.grayed);
+        DrawText(window, static_cast<int>(entry.rect.left) + kBarPadding, entry.rect, entry.label, entry.grayed);
     }
 }
 
-void MenuPainter::DrawPopup(Window window, SIZE size, const std::vector<MenuEntry>& items) const
+void MenuPainter::DrawPopup(Window window, SIZE size, const std::vector<MenuEntry>& items, int highlighted) const
 {
-    const int w = static_cast<int>(size.cx);
-    const int h = static_cast<int>(size.cy);
-    XSetForeground(display_, gc_, kMenuGrey);
-    XFillRectangle(display_, window, gc_, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h));
-    XSetForeground(display_, gc_, kLight);
-    XDrawLine(display_, window, gc_, 0, 0, w - 1, 0);
-    XDrawLine(display_, window, gc_, 0, 0, 0, h - 1);
-    XSetForeground(display_, gc_, kShadow);
-    XDrawLine(display_, window, gc_, 0, h - 1, w - 1, h - 1);
-    XDrawLine(display_, window, gc_, w - 1, 0, w - 1, h - 1);
-    for (const MenuEntry& item : items) {
+    const RECT whole{0, 0, size.cx, size.cy};
+    // The window's own background too, so that what the server shows before the next drawing
+    // (an exposure) is already the pop-up's colour.
+    XSetWindowBackground(display_, window, format_.PixelOf(colours::kPopup));
+    Fill(window, whole, colours::kPopup);
+    Frame(window, whole, colours::kPopupBorder);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const MenuEntry& item = items[i];
         const RECT& r = item.rect;
         if (item.separator) {
-            const int y = (r.top + r.bottom) / 2 - 1;
-            XSetForeground(display_, gc_, kShadow);
-            XDrawLine(display_, window, gc_, r.left + 1, y, r.right - 2, y);
-            XSetForeground(display_, gc_, kLight);
-            XDrawLine(display_, window, gc_, r.left + 1, y + 1, r.right - 2, y + 1);
+            const int y = static_cast<int>(r.top + r.bottom) / 2;
+            Fill(window, RECT{r.left + kPopupCheckColumn, y, r.right, y + 1}, colours::kSeparator);
             continue;
         }
-        const int height = r.bottom - r.top;
-        if (item.checked) {
-            XSetForeground(display_, gc_, item.grayed ? kGrayedText : kText);
-            const int cx = r.left + 5;
-            const int cy = r.top + height / 2;
-            XPoint mark[] = {{static_cast<short>(cx), static_cast<short>(cy)},
-                             {static_cast<short>(cx + 2), static_cast<short>(cy + 2)},
-                             {static_cast<short>(cx + 7), static_cast<short>(cy - 3)}};
-            for (int dy = -1; dy <= 1; ++dy) {
-                XPoint thick[3];
-                for (int p = 0; p < 3; ++p) {
-                    thick[p] = XPoint{mark[p].x, static_cast<short>(mark[p].y + dy)};
-                }
-                XDrawLines(display_, window, gc_, thick, 3, CoordModeOrigin);
-            }
+        if (static_cast<int>(i) == highlighted) {
+            Fill(window, r, colours::kPopupHot);
         }
-        DrawText(window, r.left + kPopupCheckColumn, r.top, height, item.label, item.grayed);
+        if (item.checked) {
+            DrawCheckMark(window, r, item.grayed);
+        }
+        DrawText(window, static_cast<int>(r.left) + kPopupCheckColumn, r, item.label, item.grayed);
         if (!item.shortcut.empty()) {
-            DrawText(window, r.right - kPopupRightPadding - TextWidth(item.shortcut), r.top, height, item.shortcut,
-                     item.grayed);
+            DrawText(window, static_cast<int>(r.right) - kPopupRightPadding - font_->TextWidth(item.shortcut), r,
+                     item.shortcut, item.grayed);
         }
     }
 }

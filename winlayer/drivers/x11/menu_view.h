@@ -1,15 +1,20 @@
 // The menu bar and its pop-ups as the X11 driver draws them: the shown menu laid out in pixels,
-// and the core X drawing of it.
+// and the drawing of it in today's light Windows look (colours in menu_colours.h). What is
+// drawn is a function of the menu and of what the menu's tracking has highlighted: the bar
+// entry (open or only selected) and the pop-up's item.
 #pragma once
 
 #include <X11/Xlib.h>
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "drivers/shown_menu.h"
+#include "drivers/x11/menu_font.h"
+#include "drivers/x11/pixel_format.h"
 
 namespace winlayer {
 
@@ -21,37 +26,54 @@ using MenuEntry = ShownMenuItem<PixelRect>;
 
 // The width of the column at the left of a pop-up item, before its label: where its check
 // mark goes.
-constexpr int kPopupCheckColumn = 18;
+constexpr int kPopupCheckColumn = 28;
+// The pop-up window's border, and the space between it and the items.
+constexpr int kPopupBorder = 1;
+constexpr int kPopupPadding = 2;
 
 // The entry under (x, y), or -1.
 int EntryAt(const std::vector<MenuEntry>& entries, int x, int y);
 
-// Draws with one font and one graphics context on the screen's default visual, which the
-// driver requires to be 24-bit TrueColor (so a pixel value is 0xRRGGBB).
+enum class MenuText {
+    Antialiased,  // Xft when it is built in and a font opens, else core X fonts
+    CoreFont,     // core X fonts only
+};
+
+// Draws on windows of the screen's default visual, in the screen's pixel format.
 class MenuPainter {
 public:
-    MenuPainter(Display* display, Window root);
+    MenuPainter(Display* display, int screen, Visual* visual, const PixelFormat& format,
+                MenuText text = MenuText::Antialiased);
     ~MenuPainter();
     MenuPainter(const MenuPainter&) = delete;
     MenuPainter& operator=(const MenuPainter&) = delete;
 
+    // Whether the text is antialiased (Xft) rather than in a core X font.
+    bool AntialiasedText() const { return font_->Antialiased(); }
+
     // Lays the bar entries out left to right in a strip of kMenuBarHeight, and their pop-ups'
-    // items top to bottom.
+    // items top to bottom. Font metrics only, no request to the server: any thread.
     void LayOutBar(std::vector<MenuEntry>& bar) const;
 
-    void DrawBar(Window window, int width, const std::vector<MenuEntry>& bar, int openEntry) const;
-    void DrawPopup(Window window, SIZE size, const std::vector<MenuEntry>& items) const;
+    // The bar strip, `width` wide; the entry `highlighted` (or none, -1) marked as open when
+    // `popupOpen`, else as selected (from the keyboard, its pop-up not yet open).
+    void DrawBar(Window window, int width, const std::vector<MenuEntry>& bar, int highlighted,
+                 bool popupOpen = true) const;
+    // A pop-up window of `size` with `items`, the item `highlighted` (or none, -1) marked.
+    void DrawPopup(Window window, SIZE size, const std::vector<MenuEntry>& items, int highlighted = -1) const;
 
 private:
     // Returns the pop-up window's size.
     SIZE LayOutPopup(std::vector<MenuEntry>& items) const;
-    int TextWidth(const std::string& text) const;
-    void DrawText(Window window, int x, int top, int height, const std::string& text, bool grayed) const;
+    void Fill(Window window, const RECT& r, std::uint32_t rgb) const;
+    void Frame(Window window, const RECT& r, std::uint32_t rgb) const;
+    void DrawText(Window window, int x, const RECT& row, const std::string& text, bool grayed) const;
+    void DrawCheckMark(Window window, const RECT& row, bool grayed) const;
 
     Display* display_;
+    const PixelFormat& format_;
     GC gc_;
-    XFontStruct* font_;
-    bool fontLoaded_;  // loaded by name (freed with XFreeFont) rather than queried from the GC
+    std::unique_ptr<MenuFont> font_;
 };
 
 }  // namespace winlayer

@@ -4,7 +4,7 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
-#include <cstring>
+#include <bit>
 
 #include "drivers/x11/x_connection.h"
 
@@ -22,18 +22,19 @@ SharedMemorySupport::SharedMemorySupport(Display* display, bool wanted)
     usable_.store(true, std::memory_order_relaxed);
 }
 
-std::unique_ptr<SharedImage> SharedImage::Create(Display* display, Visual* visual, int width, int height,
-                                                 const SharedMemorySupport& support)
+std::unique_ptr<SharedImage> SharedImage::Create(Display* display, Visual* visual, const PixelFormat& format,
+                                                 int width, int height, const SharedMemorySupport& support)
 {
     // Each early return leaves a partly made image, which the destructor takes apart.
     std::unique_ptr<SharedImage> shared(new SharedImage(display));
     XShmSegmentInfo& info = shared->info_;
     info.shmid = -1;
     info.shmaddr = nullptr;
-    shared->image_ = XShmCreateImage(display, visual, 24, ZPixmap, nullptr, &info, static_cast<unsigned>(width),
-                                     static_cast<unsigned>(height));
+    shared->image_ = XShmCreateImage(display, visual, static_cast<unsigned>(format.Depth()), ZPixmap, nullptr, &info,
+                                     static_cast<unsigned>(width), static_cast<unsigned>(height));
     XImage* image = shared->image_;
-    if (image == nullptr || image->bits_per_pixel != 32) {
+    if (image == nullptr || image->bits_per_pixel != format.BitsPerPixel() ||
+        image->byte_order != (std::endian::native == std::endian::little ? LSBFirst : MSBFirst)) {
         return nullptr;
     }
     const std::size_t bytes = static_cast<std::size_t>(image->bytes_per_line) * static_cast<std::size_t>(height);
@@ -78,13 +79,12 @@ SharedImage::~SharedImage()
     }
 }
 
-void SharedImage::CopyFrom(const Surface& surface)
+void SharedImage::CopyFrom(const Surface& surface, const PixelFormat& format)
 {
-    const std::size_t rowBytes = static_cast<std::size_t>(surface.width) * sizeof(std::uint32_t);
+    const std::size_t width = static_cast<std::size_t>(surface.width);
     for (int row = 0; row < surface.height; ++row) {
-        std::memcpy(image_->data + static_cast<std::ptrdiff_t>(row) * image_->bytes_per_line,
-                    surface.pixels.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(surface.width),
-                    rowBytes);
+        format.ConvertRow(surface.pixels.data() + static_cast<std::size_t>(row) * width, width,
+                          image_->data + static_cast<std::ptrdiff_t>(row) * image_->bytes_per_line);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <memory>
 
+#include "drivers/x11/pixel_format.h"
 #include "gdi32/surface.h"
 
 namespace winlayer {
@@ -37,9 +38,10 @@ private:
 // One segment attached to the server, holding a `width` x `height` image in the screen's format.
 class SharedImage {
 public:
-    // Null when the segment cannot be made or the server cannot attach it.
-    static std::unique_ptr<SharedImage> Create(Display* display, Visual* visual, int width, int height,
-                                               const SharedMemorySupport& support);
+    // Null when the segment cannot be made or the server cannot attach it, or when the server
+    // would read the image in another layout than `format` in this machine's byte order.
+    static std::unique_ptr<SharedImage> Create(Display* display, Visual* visual, const PixelFormat& format, int width,
+                                               int height, const SharedMemorySupport& support);
     // Detaches, after the server has read the segment for the last time.
     ~SharedImage();
     SharedImage(const SharedImage&) = delete;
@@ -49,8 +51,8 @@ public:
     int Height() const { return image_->height; }
     ShmSeg Segment() const { return info_.shmseg; }
 
-    // Copies a surface of the image's size into the segment.
-    void CopyFrom(const Surface& surface);
+    // Copies a surface of the image's size into the segment, converted to `format`.
+    void CopyFrom(const Surface& surface, const PixelFormat& format);
     // Asks the server to draw the segment at (x, y); it sends a completion event once it has.
     void Put(Window window, GC gc, int x, int y);
 

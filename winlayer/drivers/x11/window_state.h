@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "drivers/driver.h"
 #include "drivers/x11/frame_presenter.h"
 #include "drivers/x11/menu_view.h"
 #include "gdi32/surface.h"
@@ -29,6 +30,7 @@ struct WindowLook {
     std::string title;
     std::vector<MenuEntry> bar;  // laid out
     bool hasMenu = false;
+    MenuTracking menu;           // what the menu loop shows
 };
 
 // The parts of a look that have changed and are yet to be passed on.
@@ -37,6 +39,7 @@ struct LookChanges {
     bool placement = false;  // frame, client, placed
     bool title = false;
     bool bar = false;        // bar, hasMenu
+    bool menu = false;       // menu
 };
 
 // What the core wants shown.

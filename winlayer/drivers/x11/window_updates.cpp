@@ -37,6 +37,9 @@ void X11Driver::State::ApplyRequests()
             DrawBar(handle, window);
             RefreshPopup(handle, window);
         }
+        if (toApply.menu) {
+            ApplyMenuTracking(handle, window);
+        }
     }
 }
 
@@ -46,7 +49,8 @@ void X11Driver::State::CreateXWindow(XWindow& window)
     XSetWindowAttributes attributes{};
     attributes.background_pixel = 0;
     attributes.bit_gravity = NorthWestGravity;
-    attributes.event_mask = ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask;
+    attributes.event_mask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
+                            PointerMotionMask | StructureNotifyMask;
     window.xid = XCreateWindow(d, root, 0, 0, 1, 1, 0, DefaultDepth(d, screen), InputOutput, visual,
                                CWBackPixel | CWBitGravity | CWEventMask, &attributes);
     Atom protocols[] = {atoms.wmDeleteWindow};
@@ -58,7 +62,7 @@ void X11Driver::State::CreateXWindow(XWindow& window)
     wmHints.flags = InputHint;
     wmHints.input = True;
     XSetWMHints(d, window.xid, &wmHints);
-    window.presenter = std::make_unique<FramePresenter>(d, visual, imageGc, sharedMemory);
+    window.presenter = std::make_unique<FramePresenter>(d, visual, format, imageGc, sharedMemory, atoms.frameTaken);
 }
 
 void X11Driver::State::DestroyXWindow(HWND handle, XWindow& window)
@@ -150,10 +154,10 @@ void X11Driver::State::PresentFrames(Clock::time_point now)
         if (window.frameToShow) {
             window.frameToShow = false;
             window.repaintWanted = false;
-            window.presenter->Show(window.xid, window.frameShown, at, now);
+            window.presenter->Show(window.xid, window.frameShown, at);
         } else if (window.repaintWanted && window.presenter->Ready(now)) {
             window.repaintWanted = false;
-            window.presenter->Repaint(window.xid, window.frameShown, at, now);
+            window.presenter->Repaint(window.xid, window.frameShown, at);
         }
     }
 }

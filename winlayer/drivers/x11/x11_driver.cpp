@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "drivers/x11/driver_state.h"
+#include "drivers/x11/refresh_rate.h"
 
 namespace winlayer {
 namespace {
@@ -20,15 +21,17 @@ bool SharedMemoryWanted()
 
 }  // namespace
 
-X11Driver::State::State(DisplayPtr opened, bool sharedMemoryWanted)
+X11Driver::State::State(DisplayPtr opened, const PixelFormat& screenFormat, bool sharedMemoryWanted)
     : display(std::move(opened)),
       screen(DefaultScreen(display.get())),
       root(RootWindow(display.get(), screen)),
       visual(DefaultVisual(display.get(), screen)),
+      format(screenFormat),
       screenSize{DisplayWidth(display.get(), screen), DisplayHeight(display.get(), screen)},
+      presentInterval(RefreshInterval(display.get(), root)),
       atoms(display.get()),
       imageGc(XCreateGC(display.get(), root, 0, nullptr)),
-      painter(std::make_unique<MenuPainter>(display.get(), root)),
+      painter(std::make_unique<MenuPainter>(display.get(), screen, visual, format)),
       sharedMemory(display.get(), sharedMemoryWanted)
 {
 }
@@ -59,19 +62,28 @@ WindowRequests* X11Driver::State::FindRequestsLocked(HWND window)
     return found == requests.end() ? nullptr : &found->second;
 }
 
-std::unique_ptr<X11Driver> X11Driver::Open(const char* displayName)
+std::unique_ptr<X11Driver> X11Driver::Open(const char* displayName, std::string* whyNot)
 {
+    std::string ignored;
+    std::string& why = whyNot != nullptr ? *whyNot : ignored;
     static const Status threads = XInitThreads();
     if (threads == 0) {
+        why = "Xlib cannot be used from several threads";
         return nullptr;
     }
     DisplayPtr display(XOpenDisplay(displayName));
-    if (!display || !HasBgrxVisual(display.get(), DefaultScreen(display.get()))) {
+    if (!display) {
+        why = "cannot open the X display";
+        return nullptr;
+    }
+    const std::optional<PixelFormat> format = PixelFormat::OfScreen(display.get(), DefaultScreen(display.get()), &why);
+    if (!format) {
         return nullptr;
     }
     InstallErrorCounter();
-    auto state = std::make_unique<State>(std::move(display), SharedMemoryWanted());
+    auto state = std::make_unique<State>(std::move(display), *format, SharedMemoryWanted());
     if (!state->wake.Ok()) {
+        why = "cannot make the X11 driver's wake-up event";
         return nullptr;
     }
     State* running = state.get();
@@ -142,6 +154,16 @@ void X11Driver::MenuBarChanged(HWND window, const Menu& bar)
         wanted->look.bar = std::move(view);
         wanted->look.hasMenu = true;
         wanted->changed.bar = true;
+        state_->WakeLocked();
+    }
+}
+
+void X11Driver::MenuTrackingChanged(HWND window, const MenuTracking& tracking)
+{
+    std::lock_guard lock(state_->mutex);
+    if (WindowRequests* wanted = state_->FindRequestsLocked(window)) {
+        wanted->look.menu = tracking;
+        wanted->changed.menu = true;
         state_->WakeLocked();
     }
 }

@@ -9,11 +9,14 @@
 //
 // Frames go through MIT-SHM shared memory when the server offers it and can attach the
 // driver's segments, else with XPutImage. WINLAYER_X11_NO_SHM=1 in the environment forces
-// XPutImage (tests use it to cover that path on a server that has the extension).
+// XPutImage (tests use it to cover that path on a server that has the extension). Either way
+// a window has at most one frame on its way to the server, and is sent no more frames than
+// the screen refreshes, converted to the screen's format (TrueColor of 16 or 32 bits).
 #pragma once
 
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "drivers/driver.h"
 
@@ -21,9 +24,10 @@ namespace winlayer {
 
 class X11Driver : public Driver {
 public:
-    // A driver on the X display `displayName` (null: $DISPLAY), or null when it cannot be
-    // opened or its default visual is not 24-bit TrueColor with 32-bit pixels.
-    static std::unique_ptr<X11Driver> Open(const char* displayName = nullptr);
+    // A driver on the X display `displayName` (null: $DISPLAY), or null with the reason in
+    // `whyNot` (one line, lower case) when it cannot be opened or its default visual is not
+    // TrueColor of 16 or 32 bits a pixel.
+    static std::unique_ptr<X11Driver> Open(const char* displayName = nullptr, std::string* whyNot = nullptr);
     ~X11Driver() override;
     X11Driver(const X11Driver&) = delete;
     X11Driver& operator=(const X11Driver&) = delete;
@@ -34,6 +38,7 @@ public:
     void WindowPlaced(HWND window, const RECT& frame, const RECT& client) override;
     void TitleChanged(HWND window, const std::string& title) override;
     void MenuBarChanged(HWND window, const Menu& bar) override;
+    void MenuTrackingChanged(HWND window, const MenuTracking& tracking) override;
     void SurfaceChanged(HWND window, const Surface& surface, POINT origin) override;
     void WindowDestroyed(HWND window) override;
 

@@ -16,31 +16,13 @@ int CountError(Display*, XErrorEvent* error)
 
 }  // namespace
 
-bool HasBgrxVisual(Display* display, int screen)
-{
-    const Visual* visual = DefaultVisual(display, screen);
-    if (DefaultDepth(display, screen) != 24 || visual->c_class != TrueColor || visual->red_mask != 0xFF0000 ||
-        visual->green_mask != 0x00FF00 || visual->blue_mask != 0x0000FF) {
-        return false;
-    }
-    int count = 0;
-    XPixmapFormatValues* formats = XListPixmapFormats(display, &count);
-    bool found = false;
-    for (int i = 0; i < count; ++i) {
-        found = found || (formats[i].depth == 24 && formats[i].bits_per_pixel == 32);
-    }
-    if (formats != nullptr) {
-        XFree(formats);
-    }
-    return found && ImageByteOrder(display) == LSBFirst;
-}
-
 Atoms::Atoms(Display* display)
     : wmProtocols(XInternAtom(display, "WM_PROTOCOLS", False)),
       wmDeleteWindow(XInternAtom(display, "WM_DELETE_WINDOW", False)),
       netWmName(XInternAtom(display, "_NET_WM_NAME", False)),
       utf8String(XInternAtom(display, "UTF8_STRING", False)),
-      netWmPid(XInternAtom(display, "_NET_WM_PID", False))
+      netWmPid(XInternAtom(display, "_NET_WM_PID", False)),
+      frameTaken(XInternAtom(display, "_WINLAYER_FRAME_TAKEN", False))
 {
 }
 

@@ -12,10 +12,6 @@ struct DisplayCloser {
 };
 using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
 
-// Whether the screen's default visual lays pixels out as BGRX words do (24-bit TrueColor,
-// red 0xFF0000, 32 bits a pixel), so that a surface's pixels go to the server as they are.
-bool HasBgrxVisual(Display* display, int screen);
-
 // The atoms the driver uses, interned once.
 struct Atoms {
     explicit Atoms(Display* display);
@@ -24,6 +20,7 @@ struct Atoms {
     Atom netWmName;
     Atom utf8String;
     Atom netWmPid;
+    Atom frameTaken;  // the driver's own: the event that says the server has taken a frame
 };
 
 // X protocol errors are not fatal here: requests on a window that has just gone (a frame on

@@ -1,9 +1,8 @@
 // The driver thread turns X events into reports to the core: the window manager's close,
-// resizing, iconifying and restoring, keys and exposure. Mouse buttons go to menu_input.cpp.
+// resizing, iconifying and restoring, and exposure. The pointer and keys go to menu_input.cpp.
 #include <X11/Xutil.h>
 
 #include "drivers/x11/driver_state.h"
-#include "drivers/x11/key_mapping.h"
 
 namespace winlayer {
 
@@ -26,7 +25,8 @@ XWindow* X11Driver::State::Find(HWND handle)
 void X11Driver::State::Handle(const XEvent& event, std::vector<UserReport>& reports)
 {
     using Kind = UserReport::Kind;
-    if (event.type == sharedMemory.CompletionEventType()) {
+    if (event.type == sharedMemory.CompletionEventType() ||
+        (event.type == ClientMessage && event.xclient.message_type == atoms.frameTaken)) {
         for (auto& [handle, window] : windows) {
             if (window.presenter && window.presenter->TakeCompletion(event)) {
                 break;
@@ -34,8 +34,8 @@ void X11Driver::State::Handle(const XEvent& event, std::vector<UserReport>& repo
         }
         return;
     }
-    if (event.type == ButtonPress || event.type == ButtonRelease) {
-        HandleButton(event.xbutton, event.type == ButtonPress, reports);
+    if (event.type == ButtonPress || event.type == ButtonRelease || event.type == MotionNotify) {
+        HandlePointer(event, reports);
         return;
     }
     if (popup.xid != 0 && event.xany.window == popup.xid) {
@@ -90,17 +90,10 @@ void X11Driver::State::Handle(const XEvent& event, std::vector<UserReport>& repo
             reports.push_back(UserReport{Kind::Minimize, handle});
         }
         break;
-    case KeyPress: {
-        XKeyEvent key = event.xkey;
-        const UINT virtualKey = VirtualKeyOfKeysym(XLookupKeysym(&key, 0));
-        if (popup.xid != 0) {
-            HandleKeyInPopup(virtualKey);
-        } else if (virtualKey != 0) {
-            reports.push_back(
-                UserReport{Kind::Key, handle, static_cast<int>(virtualKey), 0, (key.state & Mod1Mask) != 0});
-        }
+    case KeyPress:
+    case KeyRelease:
+        HandleKey(handle, event.xkey, event.type == KeyPress, reports);
         break;
-    }
     case Expose:
         if (event.xexpose.count == 0) {
             DrawBar(handle, *window);

@@ -1,0 +1,8 @@
+// A driver built without Xft draws its menus in a core X font.
+#include "drivers/x11/menu_font.h"
+
+namespace winlayer {
+
+std::unique_ptr<MenuFont> OpenAntialiasedMenuFont(Display*, int, Visual*, Colormap) { return nullptr; }
+
+}  // namespace winlayer
