@@ -2,8 +2,8 @@
 // in the same run: 1:1, twice the size, a small size that is no whole multiple (1.25x), two
 // shrunk sizes (where every source pixel is read and ANDed into its destination pixel, so the
 // memcpy of the smaller destination is no bound), a whole-number scale at a large size (8x)
-// and a large size that is no whole multiple (1920 x 1080). The drawing alone is measured on a surface of the destination's size, and the
-// whole presentation (GetDC, StretchDIBits, ReleaseDC on a window of the headless display)
+// and a large size that is no whole multiple (1920 x 1080). The drawing alone is measured on a surface of the
+// destination's size, and the whole presentation (GetDC, StretchDIBits, ReleaseDC on a window of the headless display)
 // against the same memcpy.
 //
 // Prints each time and, at the end, each against its memcpy.
@@ -21,9 +21,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "gdi32/stretch_dib.h"
-#include "drivers/driver.h"
 #include "drivers/headless/headless_driver.h"
+#include "gdi32/stretch_dib.h"
+#include "user32/driver.h"
 
 namespace {
 

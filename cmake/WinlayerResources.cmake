@@ -53,4 +53,8 @@ function(winlayer_add_resources target rc_file)
         COMMENT "Embedding ${rc_stem}.res in ${target}"
         VERBATIM)
     target_sources(${target} PRIVATE "${cpp_file}")
+    # The embedded bytes register themselves with the layer's kernel32, which the program's own
+    # sources never see.
+    set_source_files_properties("${cpp_file}" TARGET_DIRECTORY ${target}
+        PROPERTIES INCLUDE_DIRECTORIES "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../winlayer")
 endfunction()

@@ -13,8 +13,9 @@ BUILD_TARGET=plasma bash scripts/build.sh build >/dev/null
 echo "$dir/shell/plasma.exe:"
 i686-w64-mingw32-objdump -p "$dir/shell/plasma.exe" |
     grep -E 'file format|^Magic|^(Major|Minor)SubsystemVersion|^Subsystem|^SizeOfStack|DLL Name'
-/usr/bin/python3 scripts/check_windows_exe.py "$dir/shell/plasma.exe" "$linux_res" \
-    "$dir"/shell/CMakeFiles/plasma_shell.dir/*.obj "$dir"/render/*.a "$dir"/effect/*.a
+# The program's objects and archives, as CMake lists them at build time.
+mapfile -t program_objects <"$dir/shell/program_objects.txt"
+/usr/bin/python3 scripts/check_windows_exe.py "$dir/shell/plasma.exe" "$linux_res" "${program_objects[@]}"
 
 # The ZIP for Windows: the program and its two documents, in one folder.
 rm -f "$dir"/plasma-*-win32.zip

@@ -21,6 +21,7 @@ test_packages=(
     libxtst-dev xvfb xauth x11-utils xdotool
     tmux
     dpkg-dev file desktop-file-utils librsvg2-bin
+    clang-format-16  # the style of .clang-format (InsertBraces needs 15 or later)
 )
 
 # The sanitizer and fuzzer runtimes of the clang that is installed, or of the one Debian's

@@ -2,8 +2,8 @@
 # Sets up, builds and runs every test: the 32-bit x86 build of the effect against its literal
 # reference; the Windows cross build and its checks with the ZIP; the Debian package built,
 # checked, installed and removed; the plain, ASan+UBSan and TSan builds with their test suites;
-# then a minute of fuzzing the resource readers. The X11 tests run one at a time on a virtual X
-# server of their own.
+# a headless-only build with its unit and end-to-end tests; then a minute of fuzzing the
+# resource readers. The X11 tests run one at a time on a virtual X server of their own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh test
@@ -19,6 +19,15 @@ run_suite() {
     xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --test-dir "$dir" --output-on-failure -R '^x11\.'
 }
 
+# The layer with the headless display only (no X11, no terminal driver): it must build on its
+# own, and its unit and end-to-end tests pass.
+run_headless_only() {
+    local dir=build-headless
+    echo "== $dir"
+    bash scripts/build.sh "$dir" -DPLASMA_X11=OFF -DPLASMA_TERMINAL=OFF -DPLASMA_BENCH=OFF
+    ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" -LE stress
+}
+
 echo "== build-effect-32bit"
 bash scripts/check-effect-32bit.sh
 echo "== build-windows"
@@ -26,6 +35,7 @@ bash scripts/check-windows-build.sh
 echo "== build-package"
 bash scripts/check-package.sh
 run_suite build
+run_headless_only
 run_suite build-asan -DPLASMA_SANITIZE=address -DPLASMA_BENCH=OFF
 run_suite build-tsan -DPLASMA_SANITIZE=thread -DPLASMA_BENCH=OFF
 echo "== build-fuzz"

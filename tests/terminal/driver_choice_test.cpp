@@ -45,6 +45,7 @@ struct Choice {
     const char* name;
     const char* driver;
     const char* says;
+    const char* neverSays = nullptr;  // the headless display shows nothing: never offered as a way out
 };
 
 class NoUsableDisplay : public ::testing::TestWithParam<Choice> {};
@@ -54,6 +55,9 @@ TEST_P(NoUsableDisplay, SaysWhyInOneLineAndEndsNonZero)
     const Outcome outcome = RunWithoutDisplayOrTerminal(GetParam().driver);
     EXPECT_NE(outcome.code, 0);
     EXPECT_NE(outcome.stderrText.find(GetParam().says), std::string::npos) << outcome.stderrText;
+    if (GetParam().neverSays != nullptr) {
+        EXPECT_EQ(outcome.stderrText.find(GetParam().neverSays), std::string::npos) << outcome.stderrText;
+    }
     ASSERT_FALSE(outcome.stderrText.empty());
     EXPECT_EQ(outcome.stderrText.find('\n'), outcome.stderrText.size() - 1) << "one line: " << outcome.stderrText;
 }
@@ -61,7 +65,8 @@ TEST_P(NoUsableDisplay, SaysWhyInOneLineAndEndsNonZero)
 INSTANTIATE_TEST_SUITE_P(
     Drivers, NoUsableDisplay,
     ::testing::Values(Choice{"Unset", nullptr, "no display available: DISPLAY is not set and standard input and "
-                                               "output are not a terminal"},
+                                               "output are not a terminal",
+                             "headless"},
                       Choice{"X11", "x11", "WINLAYER_DRIVER=x11, but DISPLAY is not set"},
                       Choice{"Terminal", "terminal", "WINLAYER_DRIVER=terminal, but standard input and output are "
                                                      "not a terminal"},

@@ -9,7 +9,8 @@
 namespace winlayer {
 namespace {
 
-MenuItem Item(const char* text, UINT id, UINT state = 0, UINT type = MFT_STRING) {
+MenuItem Item(const char* text, UINT id, UINT state = 0, UINT type = MFT_STRING)
+{
     MenuItem item;
     item.type = type;
     item.state = state;
@@ -18,15 +19,16 @@ MenuItem Item(const char* text, UINT id, UINT state = 0, UINT type = MFT_STRING)
     return item;
 }
 
-MenuItem Popup(const char* text, UINT id, std::vector<MenuItem> items) {
+MenuItem Popup(const char* text, UINT id, std::vector<MenuItem> items)
+{
     MenuItem item = Item(text, id);
     item.popup = std::make_unique<Menu>();
     item.popup->items = std::move(items);
     return item;
 }
 
-template <class... Items>
-std::vector<MenuItem> List(Items&&... items) {
+template<class... Items> std::vector<MenuItem> List(Items&&... items)
+{
     std::vector<MenuItem> list;
     (list.push_back(std::move(items)), ...);
     return list;
@@ -36,17 +38,19 @@ std::vector<MenuItem> List(Items&&... items) {
 // File: [0] "Open" 10
 //       [1] "Recent" (pop-up, id 0): [0] "Grayed" 20 (MFS_GRAYED)  [1] "Deep" 30
 //       [2] separator 0   [3] "Checked" 11 (checked)
-Menu Sample() {
+Menu Sample()
+{
     Menu bar;
-    bar.items = List(Popup("File", 500,
-                           List(Item("Open", 10),
-                                Popup("Recent", 0, List(Item("Grayed", 20, MFS_GRAYED), Item("Deep", 30))),
-                                Item("", 0, 0, MFT_SEPARATOR), Item("Checked", 11, MFS_CHECKED))),
-                     Item("Shallow", 30), Item("Exit", 40));
+    bar.items =
+        List(Popup("File", 500,
+                   List(Item("Open", 10), Popup("Recent", 0, List(Item("Grayed", 20, MFS_GRAYED), Item("Deep", 30))),
+                        Item("", 0, 0, MFT_SEPARATOR), Item("Checked", 11, MFS_CHECKED))),
+             Item("Shallow", 30), Item("Exit", 40));
     return bar;
 }
 
-const MenuItem& At(const Menu& bar, std::vector<std::size_t> path) {
+const MenuItem& At(const Menu& bar, std::vector<std::size_t> path)
+{
     const Menu* menu = &bar;
     const MenuItem* item = nullptr;
     for (std::size_t position : path) {
@@ -102,15 +106,22 @@ const Case kCases[] = {
     {"state of a missing item", Call::State, 7, MF_BYPOSITION, 0xFFFFFFFF, {}, 0},
 };
 
-TEST(MenuState, CallTable) {
+TEST(MenuState, CallTable)
+{
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
         Menu menu = Sample();
         DWORD returned = 0;
         switch (c.call) {
-            case Call::Check: returned = CheckItem(menu, c.item, c.flags); break;
-            case Call::Enable: returned = static_cast<DWORD>(EnableItem(menu, c.item, c.flags)); break;
-            case Call::State: returned = ItemState(menu, c.item, c.flags); break;
+        case Call::Check:
+            returned = CheckItem(menu, c.item, c.flags);
+            break;
+        case Call::Enable:
+            returned = static_cast<DWORD>(EnableItem(menu, c.item, c.flags));
+            break;
+        case Call::State:
+            returned = ItemState(menu, c.item, c.flags);
+            break;
         }
         EXPECT_EQ(returned, c.returned);
 
@@ -139,7 +150,8 @@ TEST(MenuState, CallTable) {
     }
 }
 
-TEST(MenuState, PopupStateCarriesItsOwnFlagsInTheLowByte) {
+TEST(MenuState, PopupStateCarriesItsOwnFlagsInTheLowByte)
+{
     Menu menu = Sample();
     CheckItem(menu, 0, MF_BYPOSITION | MF_CHECKED);
     EnableItem(menu, 0, MF_BYPOSITION | MF_GRAYED);

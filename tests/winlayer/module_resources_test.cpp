@@ -11,7 +11,8 @@
 namespace winlayer {
 namespace {
 
-TEST(ModuleResources, EmptyUntilRegistered) {
+TEST(ModuleResources, EmptyUntilRegistered)
+{
     EXPECT_TRUE(ModuleResources().empty());
     const std::array<std::byte, 3> bytes{};
     RegisterModuleResources(bytes);
@@ -21,7 +22,8 @@ TEST(ModuleResources, EmptyUntilRegistered) {
 
 // Readers racing a registration always see one whole registration, never a pointer of
 // one and the size of another (and the thread sanitizer build sees no data race).
-TEST(ModuleResources, ReadersSeeWholeRegistrations) {
+TEST(ModuleResources, ReadersSeeWholeRegistrations)
+{
     static const std::array<std::byte, 8> first{};
     static const std::array<std::byte, 24> second{};
     RegisterModuleResources(first);
@@ -34,11 +36,15 @@ TEST(ModuleResources, ReadersSeeWholeRegistrations) {
                 const auto view = ModuleResources();
                 const bool whole = (view.data() == first.data() && view.size() == first.size()) ||
                                    (view.data() == second.data() && view.size() == second.size());
-                if (!whole) ++torn;
+                if (!whole) {
+                    ++torn;
+                }
             }
         });
     }
-    for (int i = 0; i < 20000; ++i) RegisterModuleResources(i % 2 ? std::span<const std::byte>(first) : second);
+    for (int i = 0; i < 20000; ++i) {
+        RegisterModuleResources(i % 2 ? std::span<const std::byte>(first) : second);
+    }
     stop = true;
     readers.clear();
     EXPECT_EQ(torn.load(), 0);

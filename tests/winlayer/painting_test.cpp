@@ -177,6 +177,31 @@ TEST_F(Painting, OnlyTheVisiblePartOfAClientAreaPastTheScreenEdgeIsKept)
     EXPECT_EQ(Shown(window)->surface.At(128 - 100, 0), 0x000004u);
 }
 
+TEST_F(Painting, AContextHeldAcrossAMoveDrawsWhereTheWindowIsNow)
+{
+    HWND window = ShownWindow(-104, 30);
+    const BITMAPINFO info = ImageHeader(2, 2);
+    HDC dc = GetDC(window);
+    SetWindowPos(window, nullptr, 30, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    StretchDIBits(dc, 0, 0, 256, 200, 0, 0, 2, 2, kBottomUp.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+    ReleaseDC(window, dc);
+    const auto shown = Shown(window);
+    EXPECT_EQ(shown->surfaceOrigin.x, 0);
+    EXPECT_EQ(shown->surface.At(127, 0), 0x000003u);
+    EXPECT_EQ(shown->surface.At(128, 0), 0x000004u);
+}
+
+TEST_F(Painting, AContextOfADestroyedWindowDrawsNothingAndIsStillReleased)
+{
+    HWND window = ShownWindow();
+    const BITMAPINFO info = ImageHeader(2, 2);
+    HDC dc = GetDC(window);
+    DestroyWindow(window);
+    EXPECT_EQ(StretchDIBits(dc, 0, 0, 4, 4, 0, 0, 2, 2, kBottomUp.data(), &info, DIB_RGB_COLORS, SRCCOPY), 0);
+    EXPECT_EQ(ReleaseDC(window, dc), 1);
+    EXPECT_EQ(ReleaseDC(window, dc), 0);
+}
+
 TEST_F(Painting, AMinimisedWindowShowsNothing)
 {
     HWND window = ShownWindow();

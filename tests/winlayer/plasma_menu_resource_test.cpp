@@ -21,7 +21,8 @@ constexpr const char* kPlasmaTree =
 
 std::span<const std::byte> PlasmaRes() { return ModuleResources(); }
 
-Bytes PlasmaTemplate() {
+Bytes PlasmaTemplate()
+{
     const auto found = FindResourceData(PlasmaRes(), kResourceTypeMenu, IDR_MAINMENU);
     EXPECT_TRUE(found) << found.error;
     return found ? Copy(*found.value) : Bytes{};
@@ -30,15 +31,19 @@ Bytes PlasmaTemplate() {
 constexpr std::uint16_t kResourceTypeVersion = 16;  // RT_VERSION
 
 // Where the menu's entry ends, and the version's begins.
-std::size_t MenuEntryEnd() {
+std::size_t MenuEntryEnd()
+{
     const auto entries = ParseResourceFile(PlasmaRes());
     EXPECT_TRUE(entries) << entries.error;
-    if (!entries) return 0;
+    if (!entries) {
+        return 0;
+    }
     const auto& data = entries.value->front().data;
     return static_cast<std::size_t>(data.data() + data.size() - PlasmaRes().data());
 }
 
-TEST(PlasmaMenuResource, LanguageNeutralMenuThenVersionEntry) {
+TEST(PlasmaMenuResource, LanguageNeutralMenuThenVersionEntry)
+{
     const auto entries = ParseResourceFile(PlasmaRes());
     ASSERT_TRUE(entries) << entries.error;
     ASSERT_EQ(entries.value->size(), 2u);
@@ -57,7 +62,8 @@ TEST(PlasmaMenuResource, LanguageNeutralMenuThenVersionEntry) {
     EXPECT_EQ(PeekU16(bytes, 2), 4);
 }
 
-TEST(PlasmaMenuResource, BuildsTheMenuBar) {
+TEST(PlasmaMenuResource, BuildsTheMenuBar)
+{
     const auto menu = LoadMenuResource(PlasmaRes(), IDR_MAINMENU);
     ASSERT_TRUE(menu) << menu.error;
     EXPECT_EQ(Describe(*menu.value), kPlasmaTree);
@@ -67,7 +73,8 @@ TEST(PlasmaMenuResource, BuildsTheMenuBar) {
 }
 
 // Start-up's calls, in its order, on the loaded menu, and the states they leave.
-TEST(PlasmaMenuResource, StartUpMenuState) {
+TEST(PlasmaMenuResource, StartUpMenuState)
+{
     auto loaded = LoadMenuResource(PlasmaRes(), IDR_MAINMENU);
     ASSERT_TRUE(loaded) << loaded.error;
     Menu& menu = *loaded.value;
@@ -82,14 +89,13 @@ TEST(PlasmaMenuResource, StartUpMenuState) {
         UINT id;
         UINT state;
     } const expected[] = {
-        {IDM_CPU, MF_CHECKED | MF_DISABLED},
-        {IDM_CPU_OPTIMIZED, MF_DISABLED | MF_GRAYED},
-        {IDM_MMX, MF_DISABLED | MF_GRAYED},
-        {IDM_MMX_OPTIMIZED, MF_DISABLED | MF_GRAYED},
-        {IDM_OPTIMAL_SIZE, MF_CHECKED},
-        {IDM_EXIT, MF_ENABLED},
+        {IDM_CPU, MF_CHECKED | MF_DISABLED}, {IDM_CPU_OPTIMIZED, MF_DISABLED | MF_GRAYED},
+        {IDM_MMX, MF_DISABLED | MF_GRAYED},  {IDM_MMX_OPTIMIZED, MF_DISABLED | MF_GRAYED},
+        {IDM_OPTIMAL_SIZE, MF_CHECKED},      {IDM_EXIT, MF_ENABLED},
     };
-    for (const Expected& e : expected) EXPECT_EQ(ItemState(menu, e.id, MF_BYCOMMAND), e.state) << e.id;
+    for (const Expected& e : expected) {
+        EXPECT_EQ(ItemState(menu, e.id, MF_BYCOMMAND), e.state) << e.id;
+    }
     EXPECT_EQ(ItemState(menu, 0, MF_BYPOSITION), UINT{6 << 8 | MF_POPUP});
 
     // The size handler's check mark follows the size.
@@ -97,7 +103,8 @@ TEST(PlasmaMenuResource, StartUpMenuState) {
     EXPECT_EQ(CheckItem(menu, IDM_OPTIMAL_SIZE, MF_BYCOMMAND | MF_UNCHECKED), DWORD{0});
 }
 
-TEST(PlasmaMenuResource, EveryTruncationOfTheResFileIsRejected) {
+TEST(PlasmaMenuResource, EveryTruncationOfTheResFileIsRejected)
+{
     const std::size_t size = PlasmaRes().size();
     const std::size_t menuEnd = MenuEntryEnd();
     ASSERT_EQ(menuEnd % 4, 0u);  // no padding before the version's entry
@@ -113,7 +120,8 @@ TEST(PlasmaMenuResource, EveryTruncationOfTheResFileIsRejected) {
     }
 }
 
-TEST(PlasmaMenuResource, EveryTruncationOfTheTemplateIsRejected) {
+TEST(PlasmaMenuResource, EveryTruncationOfTheTemplateIsRejected)
+{
     const Bytes whole = PlasmaTemplate();
     for (std::size_t length = 0; length < whole.size(); ++length) {
         SCOPED_TRACE(length);
@@ -128,7 +136,8 @@ TEST(PlasmaMenuResource, EveryTruncationOfTheTemplateIsRejected) {
     }
 }
 
-TEST(PlasmaMenuResource, CorruptedTemplateFieldsAreRejected) {
+TEST(PlasmaMenuResource, CorruptedTemplateFieldsAreRejected)
+{
     // Template offsets: "Options" at 8 (flags at 20), "Optimal Size" at 0xC4 (flags
     // at 0xD0), "Exit" at 0xEC (flags at 0xF8, terminator at 0x102).
     const Bytes whole = PlasmaTemplate();

@@ -23,7 +23,8 @@ constexpr std::size_t kFirstHeaderEnd = kFirstEntry + 0x34;
 
 std::span<const std::byte> Sample() { return ModuleResources(); }
 
-TEST(ResourceFile, ListsEveryEntryAsWritten) {
+TEST(ResourceFile, ListsEveryEntryAsWritten)
+{
     const auto parsed = ParseResourceFile(Sample());
     ASSERT_TRUE(parsed) << parsed.error;
     const auto& entries = *parsed.value;
@@ -46,7 +47,8 @@ TEST(ResourceFile, ListsEveryEntryAsWritten) {
     EXPECT_EQ(Copy(entries[4].data), Ascii("en"));
 }
 
-TEST(ResourceFile, FindsByOrdinalsSkippingStringTypesAndNames) {
+TEST(ResourceFile, FindsByOrdinalsSkippingStringTypesAndNames)
+{
     struct Case {
         std::uint16_t type, name;
         const char* expected;  // data, or nullptr when not found
@@ -74,13 +76,15 @@ TEST(ResourceFile, FindsByOrdinalsSkippingStringTypesAndNames) {
     EXPECT_EQ(PeekU16(*menu.value, 0), 0);  // the classic template header
 }
 
-TEST(ResourceFile, NullEntryAloneIsAnEmptyFile) {
+TEST(ResourceFile, NullEntryAloneIsAnEmptyFile)
+{
     const auto parsed = ParseResourceFile(Prefix(Sample(), kFirstEntry));
     ASSERT_TRUE(parsed) << parsed.error;
     EXPECT_TRUE(parsed.value->empty());
 }
 
-TEST(ResourceFile, RejectsCorruptedFields) {
+TEST(ResourceFile, RejectsCorruptedFields)
+{
     struct Case {
         const char* what;
         void (*corrupt)(Bytes&);
@@ -97,11 +101,12 @@ TEST(ResourceFile, RejectsCorruptedFields) {
         {"header size past the end", [](Bytes& b) { PokeU32(b, kFirstEntry + 4, 0xFFFFFFF0); }, "header runs past"},
         {"header ends inside the name ordinal", [](Bytes& b) { PokeU32(b, kFirstEntry + 4, 0x20); },
          "ordinal runs past"},
-        {"header ends before its fixed fields", [](Bytes& b) { PokeU32(b, kFirstEntry + 4, 0x24); },
-         "too small"},
+        {"header ends before its fixed fields", [](Bytes& b) { PokeU32(b, kFirstEntry + 4, 0x24); }, "too small"},
         {"type string without terminator",
          [](Bytes& b) {
-             for (std::size_t i = kFirstTypeText; i < kFirstHeaderEnd; ++i) b[i] = std::byte{'A'};
+             for (std::size_t i = kFirstTypeText; i < kFirstHeaderEnd; ++i) {
+                 b[i] = std::byte{'A'};
+             }
          },
          "no terminator"},
         {"four stray bytes at the end", [](Bytes& b) { b.resize(b.size() + 4, std::byte{0}); }, "truncated"},
@@ -122,7 +127,8 @@ TEST(ResourceFile, RejectsCorruptedFields) {
 // Cut anywhere, the file is either malformed or ends right after an entry's data (the
 // padding after the last entry may be missing), and then it holds exactly the entries
 // before the cut.
-TEST(ResourceFile, EveryTruncationIsRejectedOrAWholeShorterFile) {
+TEST(ResourceFile, EveryTruncationIsRejectedOrAWholeShorterFile)
+{
     const auto whole = ParseResourceFile(Sample());
     ASSERT_TRUE(whole) << whole.error;
     std::set<std::size_t> entryEnds = {kFirstEntry};
@@ -151,17 +157,22 @@ TEST(ResourceFile, EveryTruncationIsRejectedOrAWholeShorterFile) {
 
 // Random byte damage: never a crash or a read outside the buffer (the sanitizer build
 // checks that), and every entry a successful parse returns lies inside the buffer.
-TEST(ResourceFile, RandomDamageStaysInsideTheBuffer) {
+TEST(ResourceFile, RandomDamageStaysInsideTheBuffer)
+{
     std::mt19937 random(12345);
     const Bytes original = Copy(Sample());
     for (int round = 0; round < 5000; ++round) {
         Bytes bytes = original;
         const int changes = 1 + static_cast<int>(random() % 4);
-        for (int i = 0; i < changes; ++i) bytes[random() % bytes.size()] = std::byte(random() & 0xFF);
+        for (int i = 0; i < changes; ++i) {
+            bytes[random() % bytes.size()] = std::byte(random() & 0xFF);
+        }
         bytes.resize(random() % 8 == 0 ? random() % bytes.size() : bytes.size());
         bytes = Copy(bytes);
         const auto parsed = ParseResourceFile(bytes);
-        if (!parsed) continue;
+        if (!parsed) {
+            continue;
+        }
         for (const ResourceEntry& entry : *parsed.value) {
             ASSERT_GE(entry.data.data(), bytes.data());
             ASSERT_LE(entry.data.data() + entry.data.size(), bytes.data() + bytes.size());

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <thread>
 
+#include "kernel32/threads.h"
 #include "message_log.h"
 
 namespace {
@@ -201,6 +202,51 @@ TEST_F(Threads, ThreadStartsAtOnceWithItsParameterAndEndsWithItsResult)
     DWORD code = 0;
     EXPECT_TRUE(GetExitCodeThread(thread, &code));
     EXPECT_EQ(code, 42u);
+}
+
+std::size_t ThreadRecords()
+{
+    auto lock = winlayer::LockLayer();
+    return winlayer::ThreadRecordCount(lock);
+}
+
+// A thread's record goes once the thread has ended and its handle is closed, in either order,
+// and not before: the handle answers until it is closed, and a closed handle answers nothing.
+TEST_F(Threads, AThreadsRecordIsFreedOnceItHasEndedAndItsHandleIsClosed)
+{
+    const std::size_t before = ThreadRecords();
+
+    HANDLE endedFirst = CreateThread(nullptr, 0, [](LPVOID) -> DWORD { return 7; }, nullptr, 0, nullptr);
+    ASSERT_EQ(WaitForSingleObject(endedFirst, 5000), WAIT_OBJECT_0);
+    EXPECT_EQ(ThreadRecords(), before + 1);
+    DWORD code = 0;
+    EXPECT_TRUE(GetExitCodeThread(endedFirst, &code));
+    EXPECT_EQ(code, 7u);
+    EXPECT_TRUE(CloseHandle(endedFirst));
+    EXPECT_EQ(ThreadRecords(), before);
+    EXPECT_FALSE(GetExitCodeThread(endedFirst, &code));
+    EXPECT_EQ(WaitForSingleObject(endedFirst, 0), WAIT_FAILED);
+    EXPECT_FALSE(CloseHandle(endedFirst));
+
+    // Closed while it still runs: the record stays until it has ended.
+    static std::atomic<bool> mayEnd{false};
+    HANDLE closedFirst = CreateThread(
+        nullptr, 0,
+        [](LPVOID) -> DWORD {
+            while (!mayEnd) {
+                std::this_thread::sleep_for(1ms);
+            }
+            return 0;
+        },
+        nullptr, 0, nullptr);
+    EXPECT_TRUE(CloseHandle(closedFirst));
+    EXPECT_EQ(ThreadRecords(), before + 1);
+    mayEnd = true;
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (ThreadRecords() != before && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_EQ(ThreadRecords(), before);
 }
 
 // A thread that cannot be created (the process limit reached here; a memory limit does the same)

@@ -3,6 +3,9 @@
 #include <windows.h>
 
 #include "message_sequence.h"
+#include "user32/input.h"
+#include "user32/menu_constants.h"
+#include "user32/windows_internal.h"
 
 namespace {
 
@@ -249,6 +252,41 @@ TEST_F(WindowMessages, ClosingPathsOfTheDefaultProcedure)
     }
 }
 
+// The close button and the system menu's Close take Win32's two roads to WM_CLOSE.
+TEST_F(WindowMessages, TheCloseButtonSendsSysCommandCloseFromTheNonClientClick)
+{
+    HWND window = CreateRecordedWindow(100, 50, 264, 226);
+    Log().Take();
+    winlayer::input::CloseClicked(window);
+    Pump();
+    EXPECT_FALSE(IsWindow(window));
+    const LPARAM point = MAKELPARAM(100 + 264 - 4 - 9, 50 + 4 + 9);  // the middle of the close button
+    EXPECT_SEQUENCE(Log().Take(), {
+                                      {WM_NCLBUTTONDOWN, posted | wparam | lparam, winlayer::kHitCloseButton, point},
+                                      {WM_SYSCOMMAND, sent | defwinproc | wparam | lparam, SC_CLOSE, point},
+                                      {WM_CLOSE, sent | defwinproc},
+                                      {WM_DESTROY, sent | defwinproc},
+                                      {WM_NCDESTROY, sent | defwinproc},
+                                  });
+}
+
+TEST_F(WindowMessages, TheSystemMenusCloseRunsTheMenuLoopThenPostsSysCommandClose)
+{
+    HWND window = CreateRecordedWindow();
+    Log().Take();
+    winlayer::input::SystemMenuCloseChosen(window);
+    Pump();
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_SEQUENCE(Log().Take(), {
+                                      {WM_ENTERMENULOOP, sent | wparam, FALSE},
+                                      {WM_EXITMENULOOP, sent | wparam, FALSE},
+                                      {WM_SYSCOMMAND, posted | wparam | lparam, SC_CLOSE, 0},
+                                      {WM_CLOSE, sent | defwinproc},
+                                      {WM_DESTROY, sent | defwinproc},
+                                      {WM_NCDESTROY, sent | defwinproc},
+                                  });
+}
+
 TEST_F(WindowMessages, SetTextSetsTheCaptionAndReturnsTrue)
 {
     HWND window = CreateRecordedWindow();
@@ -312,6 +350,42 @@ TEST_F(WindowMessages, QuitComesAfterThePostedMessages)
     EXPECT_FALSE(GetMessageA(&message, nullptr, 0, 0));
     EXPECT_EQ(message.message, UINT{WM_QUIT});
     EXPECT_EQ(message.wParam, WPARAM{7});
+}
+
+TEST_F(WindowMessages, PeekingWithoutRemovingRunsNoUserActionAndFiltersHold)
+{
+    HWND window = CreateRecordedWindow();
+    ShowWindow(window, SW_SHOWNORMAL);
+    UpdateWindow(window);
+    Log().Take();
+    winlayer::input::FrameDragged(window, 300, 250);
+    winlayer::input::KeyPressed(window, VK_ESCAPE, false);
+
+    // A look that removes nothing leaves the user's actions queued and the window as it was.
+    MSG message;
+    EXPECT_FALSE(PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE));
+    EXPECT_TRUE(Log().Take().empty());
+    RECT frame{};
+    GetWindowRect(window, &frame);
+    EXPECT_NE(frame.right - frame.left, 300);
+
+    // A filtered look gives nothing outside its filter, and what the actions produced waits.
+    EXPECT_FALSE(PeekMessageA(&message, nullptr, WM_USER, WM_USER, PM_REMOVE));
+    GetWindowRect(window, &frame);
+    EXPECT_EQ(frame.right - frame.left, 300);
+    EXPECT_FALSE(PeekMessageA(&message, nullptr, WM_USER, WM_USER, PM_REMOVE));
+    InvalidateRect(window, nullptr, TRUE);
+    EXPECT_FALSE(PeekMessageA(&message, nullptr, WM_USER, WM_USER, PM_NOREMOVE));
+
+    // A look without a filter then gets them in order, the paint last.
+    ASSERT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE));
+    EXPECT_EQ(message.message, UINT{WM_KEYDOWN});
+    ASSERT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(message.message, UINT{WM_KEYDOWN});
+    ASSERT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(message.message, UINT{WM_KEYUP});
+    ASSERT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(message.message, UINT{WM_PAINT});
 }
 
 TEST_F(WindowMessages, TranslateMessagePostsTheCharacterOfAKey)

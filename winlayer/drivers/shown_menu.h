@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "drivers/shown_text.h"
-#include "user32/menu.h"
+#include "user32/driver.h"
 
 namespace winlayer {
 

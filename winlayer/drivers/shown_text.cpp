@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "kernel32/code_page.h"
+#include "user32/driver.h"
 
 namespace winlayer {
 

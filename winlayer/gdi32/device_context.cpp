@@ -2,9 +2,8 @@
 
 #include <vector>
 
-#include "drivers/driver.h"
 #include "gdi32/stretch_dib.h"
-#include "user32/desktop.h"
+#include "kernel32/threads.h"
 
 namespace winlayer {
 namespace {
@@ -13,7 +12,9 @@ namespace {
 // grown to the number held at once. A handle names its slot and the slot's generation, so a
 // released handle stays invalid when the slot is reused.
 struct Slot {
-    HWND window = nullptr;
+    HWND owner = nullptr;
+    Surface* surface = nullptr;  // null once detached
+    const POINT* origin = nullptr;
     std::uint32_t generation = 0;
     bool held = false;
 };
@@ -24,21 +25,21 @@ constexpr std::uintptr_t kIndexMask = (1u << kIndexBits) - 1;
 constexpr std::uintptr_t kGenerationMask = 0x3FFF;
 
 // Guarded by the layer lock.
-std::vector<Slot>& Slots()
+std::vector<Slot>& Slots(const LayerLock&)
 {
     // Never destroyed: threads may still use it at exit.
     static std::vector<Slot>& slots = *new std::vector<Slot>;
     return slots;
 }
 
-Slot* SlotOf(HDC dc)
+Slot* SlotOf(const LayerLock& lock, HDC dc)
 {
     const auto value = reinterpret_cast<std::uintptr_t>(dc);
     if ((value & ~(kIndexMask | (kGenerationMask << kIndexBits))) != kHandleTag) {
         return nullptr;
     }
     const std::size_t index = value & kIndexMask;
-    auto& slots = Slots();
+    auto& slots = Slots(lock);
     if (index >= slots.size()) {
         return nullptr;
     }
@@ -49,9 +50,9 @@ Slot* SlotOf(HDC dc)
 
 }  // namespace
 
-HDC NewDeviceContext(const LayerLock&, HWND window)
+HDC NewDeviceContext(const LayerLock& lock, HWND owner, Surface& surface, const POINT& origin)
 {
-    auto& slots = Slots();
+    auto& slots = Slots(lock);
     std::size_t index = 0;
     while (index < slots.size() && slots[index].held) {
         ++index;
@@ -63,73 +64,49 @@ HDC NewDeviceContext(const LayerLock&, HWND window)
         slots.emplace_back();
     }
     Slot& slot = slots[index];
-    slot.window = window;
+    slot.owner = owner;
+    slot.surface = &surface;
+    slot.origin = &origin;
     slot.held = true;
     ++slot.generation;
     return reinterpret_cast<HDC>(kHandleTag | ((slot.generation & kGenerationMask) << kIndexBits) | index);
 }
 
-HWND WindowOfDeviceContext(const LayerLock&, HDC dc)
+bool ReleaseDeviceContext(const LayerLock& lock, HWND owner, HDC dc)
 {
-    const Slot* slot = SlotOf(dc);
-    return slot == nullptr ? nullptr : slot->window;
-}
-
-bool ReleaseDeviceContext(const LayerLock&, HWND window, HDC dc)
-{
-    Slot* slot = SlotOf(dc);
-    if (slot == nullptr || slot->window != window) {
+    Slot* slot = SlotOf(lock, dc);
+    if (slot == nullptr || slot->owner != owner) {
         return false;
     }
-    slot->held = false;
-    slot->window = nullptr;
+    *slot = Slot{nullptr, nullptr, nullptr, slot->generation, false};
     return true;
 }
 
-void SurfaceDamaged(const LayerLock&, const Window& window)
+void DetachDeviceContexts(const LayerLock& lock, const Surface& surface)
 {
-    CurrentDriver().SurfaceChanged(window.handle, window.surface, window.surfaceOrigin);
+    for (Slot& slot : Slots(lock)) {
+        if (slot.surface == &surface) {
+            slot.surface = nullptr;
+            slot.origin = nullptr;
+        }
+    }
 }
 
 }  // namespace winlayer
 
 using namespace winlayer;
 
-HDC WINAPI GetDC(HWND window)
-{
-    // There is no screen to draw on outside windows: GetDC(NULL) gives nothing.
-    auto lock = LockLayer();
-    StopPointLocked(lock);
-    if (FindWindowRecord(lock, window) == nullptr) {
-        return nullptr;
-    }
-    return NewDeviceContext(lock, window);
-}
-
-int WINAPI ReleaseDC(HWND window, HDC dc)
-{
-    auto lock = LockLayer();
-    StopPointLocked(lock);
-    if (!ReleaseDeviceContext(lock, window, dc)) {
-        return 0;
-    }
-    if (const Window* record = FindWindowRecord(lock, window)) {
-        SurfaceDamaged(lock, *record);
-    }
-    return 1;
-}
-
 int WINAPI StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc,
                          int srcWidth, int srcHeight, const void* bits, const BITMAPINFO* info, UINT usage,
                          DWORD rop)
 {
     auto lock = LockLayer();
-    StopPointLocked(lock);
-    Window* window = FindWindowRecord(lock, WindowOfDeviceContext(lock, dc));
-    if (window == nullptr) {
+    StopPoint(lock);
+    const Slot* slot = SlotOf(lock, dc);
+    if (slot == nullptr || slot->surface == nullptr) {
         return 0;
     }
-    // The surface holds only the visible part of the client area.
-    return StretchDibToSurface(window->surface, xDest - window->surfaceOrigin.x, yDest - window->surfaceOrigin.y,
+    // The surface may hold only part of what the context covers, from its origin on.
+    return StretchDibToSurface(*slot->surface, xDest - slot->origin->x, yDest - slot->origin->y,
                                destWidth, destHeight, xSrc, ySrc, srcWidth, srcHeight, bits, info, usage, rop);
 }

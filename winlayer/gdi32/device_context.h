@@ -1,24 +1,25 @@
-// Device contexts: handles that name a window's client area while they are held.
+// Device contexts: handles that name a drawing target while they are held. A context carries
+// its target surface and where the surface's top-left pixel lies in the context's coordinates;
+// gdi32 draws through it and knows no window.
 #pragma once
 
 #include <windows.h>
 
+#include "gdi32/surface.h"
 #include "kernel32/layer_lock.h"
 
 namespace winlayer {
 
-struct Window;
+// A new device context drawing on `surface`, whose top-left pixel is at `origin` in the
+// context's coordinates. Both are read as they are when something is drawn, so they must stay
+// where they are until the context is released or detached. `owner` is what ReleaseDC names it by.
+HDC NewDeviceContext(const LayerLock& lock, HWND owner, Surface& surface, const POINT& origin);
 
-// A new device context for the client area of `window`.
-HDC NewDeviceContext(const LayerLock& lock, HWND window);
+// Gives the context back; false if it was not held for `owner`.
+bool ReleaseDeviceContext(const LayerLock& lock, HWND owner, HDC dc);
 
-// The window whose client area `dc` draws on, or null for a released or unknown context.
-HWND WindowOfDeviceContext(const LayerLock& lock, HDC dc);
-
-// Gives the context back; false if it was not held for `window`.
-bool ReleaseDeviceContext(const LayerLock& lock, HWND window, HDC dc);
-
-// Tells the driver that the window's surface has new pixels.
-void SurfaceDamaged(const LayerLock& lock, const Window& window);
+// The surface goes away: contexts still held on it draw nothing from now on, and can still be
+// released.
+void DetachDeviceContexts(const LayerLock& lock, const Surface& surface);
 
 }  // namespace winlayer

@@ -169,9 +169,8 @@ bool CanPermuteLanes()
     return supported;
 }
 
-__attribute__((target("avx2"))) void PermuteLanes(std::uint32_t* to, std::size_t blockCount,
-                                                  const std::int32_t* bases, const LaneBlock* lanes,
-                                                  const unsigned char* from)
+__attribute__((target("avx2"))) void PermuteLanes(std::uint32_t* to, std::size_t blockCount, const std::int32_t* bases,
+                                                  const LaneBlock* lanes, const unsigned char* from)
 {
     const __m256i colourBits = _mm256_set1_epi32(static_cast<int>(kColourBits));
     for (std::size_t b = 0; b < blockCount; ++b) {

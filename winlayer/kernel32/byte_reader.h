@@ -17,20 +17,26 @@ public:
     std::size_t size() const { return bytes_.size(); }
 
     // True when [offset, offset + count) lies inside the buffer.
-    bool Has(std::size_t offset, std::size_t count) const {
+    bool Has(std::size_t offset, std::size_t count) const
+    {
         return offset <= bytes_.size() && bytes_.size() - offset >= count;
     }
 
-    std::optional<std::uint16_t> U16(std::size_t offset) const {
-        if (!Has(offset, 2)) return std::nullopt;
+    std::optional<std::uint16_t> U16(std::size_t offset) const
+    {
+        if (!Has(offset, 2)) {
+            return std::nullopt;
+        }
         return static_cast<std::uint16_t>(Byte(offset) | Byte(offset + 1) << 8);
     }
 
-    std::optional<std::uint32_t> U32(std::size_t offset) const {
-        if (!Has(offset, 4)) return std::nullopt;
+    std::optional<std::uint32_t> U32(std::size_t offset) const
+    {
+        if (!Has(offset, 4)) {
+            return std::nullopt;
+        }
         return static_cast<std::uint32_t>(Byte(offset)) | static_cast<std::uint32_t>(Byte(offset + 1)) << 8 |
-               static_cast<std::uint32_t>(Byte(offset + 2)) << 16 |
-               static_cast<std::uint32_t>(Byte(offset + 3)) << 24;
+               static_cast<std::uint32_t>(Byte(offset + 2)) << 16 | static_cast<std::uint32_t>(Byte(offset + 3)) << 24;
     }
 
     struct String16 {
@@ -40,18 +46,24 @@ public:
 
     // The NUL-terminated UTF-16 string at `offset`, whose terminator must end at or
     // before `limit` (clamped to the buffer); nothing when it does not.
-    std::optional<String16> NulTerminated16(std::size_t offset, std::size_t limit) const {
-        if (limit > bytes_.size()) limit = bytes_.size();
+    std::optional<String16> NulTerminated16(std::size_t offset, std::size_t limit) const
+    {
+        if (limit > bytes_.size()) {
+            limit = bytes_.size();
+        }
         std::u16string text;
         for (std::size_t at = offset; at <= limit && limit - at >= 2; at += 2) {
             const auto unit = static_cast<char16_t>(Byte(at) | Byte(at + 1) << 8);
-            if (unit == 0) return String16{std::move(text), at + 2};
+            if (unit == 0) {
+                return String16{std::move(text), at + 2};
+            }
             text.push_back(unit);
         }
         return std::nullopt;
     }
 
-    std::span<const std::byte> Sub(std::size_t offset, std::size_t count) const {
+    std::span<const std::byte> Sub(std::size_t offset, std::size_t count) const
+    {
         return bytes_.subspan(offset, count);  // callers check Has() first
     }
 

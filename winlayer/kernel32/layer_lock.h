@@ -1,8 +1,28 @@
-// The one lock behind all of the layer's window, queue and thread state.
+// The one lock behind all of the layer's state, and the rules every lock of the layer follows.
 //
-// Every record of the layer (threads, queues, windows, menus, device contexts) is read and
-// written under this lock. It is never held while a window procedure, a thread's start routine
-// or a driver's input report runs, so no program code ever runs under it.
+// What the layer lock guards: every record of the core (threads and their queues, window
+// classes, windows and their surfaces, menus, device contexts), the tick script, the exit
+// record, the installed driver, and the testing API's state (its display, the sender hold).
+//
+// Order: the layer lock first, then a driver's own mutex. The core calls a driver's operations
+// with the layer lock held; a driver takes its mutex inside them and never calls into the core
+// while it holds it. A driver's own threads take only the driver's mutex, and report to the core
+// (user32/input.h) with neither held. So the two can never be taken in the other order.
+//
+// Never held while program code runs: a window procedure, a thread's start routine, or a user
+// action that a driver reported. Every path into program code releases it first.
+//
+// Pixel work runs under the layer lock: StretchDIBits writes into the window's surface, and
+// ReleaseDC hands that surface to the driver, which copies it. The surface belongs to the window
+// record, which the window thread resizes or frees (a WM_SIZE, DestroyWindow) under this lock, so
+// drawing under it is what keeps a frame from landing in freed or resized memory. It costs the
+// window thread at most one visible frame's stretch of waiting, since StretchDIBits computes
+// only the visible destination pixels, and it allocates nothing.
+//
+// Naming: a core function that needs the layer lock takes `const LayerLock&` (or `LayerLock&`
+// when it waits, which releases the lock meanwhile) as proof that the caller holds it; the
+// Win32 entry points take it themselves. Drivers mark a function that needs the driver's mutex
+// with a name ending in `Locked` (WakeLocked, FindRequestsLocked); the core has no such names.
 #pragma once
 
 #include <mutex>

@@ -13,20 +13,23 @@ struct Registered {
 
 // A function-local static, so that a registration made by another translation unit's
 // static initialiser finds it constructed whatever the order of initialisation.
-Registered& Registry() {
+Registered& Registry()
+{
     static Registered registered;
     return registered;
 }
 
 }  // namespace
 
-void RegisterModuleResources(std::span<const std::byte> resFile) {
+void RegisterModuleResources(std::span<const std::byte> resFile)
+{
     Registered& registry = Registry();
     std::lock_guard guard(registry.lock);
     registry.bytes = resFile;
 }
 
-std::span<const std::byte> ModuleResources() {
+std::span<const std::byte> ModuleResources()
+{
     Registered& registry = Registry();
     std::lock_guard guard(registry.lock);
     return registry.bytes;

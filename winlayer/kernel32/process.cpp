@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "drivers/driver.h"
 #include "kernel32/threads.h"
 
 namespace winlayer {
@@ -15,7 +14,7 @@ struct ExitRecord {
     std::optional<UINT> code;
 };
 
-ExitRecord& Record()
+ExitRecord& Record(const LayerLock&)
 {
     // Never destroyed: threads may still use it at exit.
     static ExitRecord& record = *new ExitRecord;
@@ -30,15 +29,15 @@ const HMODULE kProgramModule = reinterpret_cast<HMODULE>(0x00400000);
 void RecordExitInsteadOfExiting()
 {
     auto lock = LockLayer();
-    Record().recordInsteadOfExiting = true;
-    Record().code.reset();
+    Record(lock).recordInsteadOfExiting = true;
+    Record(lock).code.reset();
 }
 
 std::optional<UINT> WaitForExitCode(std::chrono::milliseconds timeout)
 {
     auto lock = LockLayer();
-    WaitAsObserver(lock, timeout, [] { return Record().code.has_value(); });
-    return Record().code;
+    WaitAsObserver(lock, timeout, [&lock] { return Record(lock).code.has_value(); });
+    return Record(lock).code;
 }
 
 }  // namespace winlayer
@@ -49,9 +48,9 @@ void WINAPI ExitProcess(UINT exitCode)
     bool recordOnly = false;
     {
         auto lock = LockLayer();
-        recordOnly = Record().recordInsteadOfExiting;
+        recordOnly = Record(lock).recordInsteadOfExiting;
         if (!recordOnly) {
-            CurrentDriver().ProcessEnding();
+            RunProcessEndHooks(lock);
         }
     }
     if (!recordOnly) {
@@ -60,7 +59,7 @@ void WINAPI ExitProcess(UINT exitCode)
     }
     TerminateOtherThreadsAndWait();
     auto lock = LockLayer();
-    Record().code = exitCode;
+    Record(lock).code = exitCode;
     ThreadRecord& self = CurrentThread(lock);
     self.terminateRequested = true;
     self.terminateCode = exitCode;

@@ -1,5 +1,6 @@
 #include "kernel32/threads.h"
 
+#include <algorithm>
 #include <map>
 #include <new>
 #include <system_error>
@@ -7,20 +8,20 @@
 #include <vector>
 
 namespace winlayer {
-
-// Defined with the message queues: what a thread's queue gives back when the thread ends.
-void ReleaseQueueOfEndedThread(const LayerLock& lock, ThreadRecord& thread);
-
 namespace {
 
 struct ThreadTable {
     std::map<HANDLE, std::shared_ptr<ThreadRecord>> byHandle;  // open handles
-    std::vector<std::shared_ptr<ThreadRecord>> all;  // every thread the layer has seen, started or adopted
+    // Every thread the layer has seen, started or adopted, until it has finished and its handle
+    // is closed.
+    std::vector<std::shared_ptr<ThreadRecord>> all;
+    std::vector<ThreadEndHook> threadEndHooks;
+    std::vector<ProcessEndHook> processEndHooks;
     std::uintptr_t nextHandle = 0x1000;
     DWORD nextId = 0x100;
 };
 
-ThreadTable& Table()
+ThreadTable& Table(const LayerLock&)
 {
     // Never destroyed: threads may still use it at exit.
     static ThreadTable& table = *new ThreadTable;
@@ -29,9 +30,18 @@ ThreadTable& Table()
 
 thread_local std::shared_ptr<ThreadRecord> tCurrent;
 
-std::shared_ptr<ThreadRecord> NewRecord(const LayerLock&)
+void ForgetIfDone(const LayerLock& lock, const ThreadRecord& record)
 {
-    auto& table = Table();
+    if (record.finished && !record.handleOpen) {
+        auto& all = Table(lock).all;
+        all.erase(std::remove_if(all.begin(), all.end(), [&record](const auto& each) { return each.get() == &record; }),
+                  all.end());
+    }
+}
+
+std::shared_ptr<ThreadRecord> NewRecord(const LayerLock& lock)
+{
+    auto& table = Table(lock);
     auto record = std::make_shared<ThreadRecord>();
     record->id = table.nextId;
     table.nextId += 4;
@@ -55,8 +65,11 @@ void RunThread(std::shared_ptr<ThreadRecord> record, std::function<DWORD()> rout
     auto lock = LockLayer();
     record->exitCode = terminated ? record->terminateCode : exitCode;
     record->finished = true;
-    ReleaseQueueOfEndedThread(lock, *record);
+    for (ThreadEndHook hook : Table(lock).threadEndHooks) {
+        hook(lock, *record);
+    }
     WakeAllThreads(lock);
+    ForgetIfDone(lock, *record);
 }
 
 }  // namespace
@@ -78,7 +91,7 @@ std::shared_ptr<ThreadRecord> CurrentThreadShared(const LayerLock& lock)
 
 ThreadRecord& CurrentThread(const LayerLock& lock) { return *CurrentThreadShared(lock); }
 
-void StopPointLocked(const LayerLock& lock)
+void StopPoint(const LayerLock& lock)
 {
     if (CurrentThread(lock).terminateRequested) {
         throw ThreadTerminated{};
@@ -88,14 +101,14 @@ void StopPointLocked(const LayerLock& lock)
 void StopPoint()
 {
     auto lock = LockLayer();
-    StopPointLocked(lock);
+    StopPoint(lock);
 }
 
 void WaitInterruptibly(LayerLock& lock, const std::function<bool()>& ready)
 {
     ThreadRecord& self = CurrentThread(lock);
     for (;;) {
-        StopPointLocked(lock);
+        StopPoint(lock);
         if (ready()) {
             return;
         }
@@ -108,12 +121,12 @@ bool WaitInterruptiblyFor(LayerLock& lock, std::chrono::milliseconds timeout, co
     ThreadRecord& self = CurrentThread(lock);
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
-        StopPointLocked(lock);
+        StopPoint(lock);
         if (ready()) {
             return true;
         }
         if (self.wake.wait_until(lock, deadline) == std::cv_status::timeout) {
-            StopPointLocked(lock);
+            StopPoint(lock);
             return ready();
         }
     }
@@ -121,7 +134,7 @@ bool WaitInterruptiblyFor(LayerLock& lock, std::chrono::milliseconds timeout, co
 
 void WakeAllThreads(const LayerLock& lock)
 {
-    for (auto& record : Table().all) {
+    for (auto& record : Table(lock).all) {
         record->wake.notify_all();
     }
     NotifyObservers(lock);
@@ -143,6 +156,19 @@ bool WaitAsObserver(LayerLock& lock, std::chrono::milliseconds timeout, const st
     return ObserverCondition().wait_for(lock, timeout, ready);
 }
 
+void AddThreadEndHook(const LayerLock& lock, ThreadEndHook hook) { Table(lock).threadEndHooks.push_back(hook); }
+
+void AddProcessEndHook(const LayerLock& lock, ProcessEndHook hook) { Table(lock).processEndHooks.push_back(hook); }
+
+void RunProcessEndHooks(const LayerLock& lock)
+{
+    for (ProcessEndHook hook : Table(lock).processEndHooks) {
+        hook(lock);
+    }
+}
+
+std::size_t ThreadRecordCount(const LayerLock& lock) { return Table(lock).all.size(); }
+
 HANDLE StartThread(std::function<DWORD()> routine)
 {
     auto lock = LockLayer();
@@ -153,27 +179,27 @@ HANDLE StartThread(std::function<DWORD()> routine)
         std::thread(RunThread, record, std::move(routine)).detach();
     } catch (const std::system_error&) {
         // No thread to be had (a process or memory limit reached): as if never created.
-        Table().byHandle.erase(record->handle);
-        std::erase(Table().all, record);
+        Table(lock).byHandle.erase(record->handle);
+        std::erase(Table(lock).all, record);
         return nullptr;
     } catch (const std::bad_alloc&) {
-        Table().byHandle.erase(record->handle);
-        std::erase(Table().all, record);
+        Table(lock).byHandle.erase(record->handle);
+        std::erase(Table(lock).all, record);
         return nullptr;
     }
     return record->handle;
 }
 
-std::shared_ptr<ThreadRecord> FindThread(const LayerLock&, HANDLE handle)
+std::shared_ptr<ThreadRecord> FindThread(const LayerLock& lock, HANDLE handle)
 {
-    auto& byHandle = Table().byHandle;
+    auto& byHandle = Table(lock).byHandle;
     auto found = byHandle.find(handle);
     return found == byHandle.end() ? nullptr : found->second;
 }
 
-std::shared_ptr<ThreadRecord> FindThreadById(const LayerLock&, DWORD id)
+std::shared_ptr<ThreadRecord> FindThreadById(const LayerLock& lock, DWORD id)
 {
-    for (auto& record : Table().all) {
+    for (auto& record : Table(lock).all) {
         if (record->id == id) {
             return record;
         }
@@ -185,8 +211,8 @@ void TerminateOtherThreadsAndWait()
 {
     auto lock = LockLayer();
     ThreadRecord* self = &CurrentThread(lock);
-    auto others = [self](auto&& each) {
-        for (auto& record : Table().all) {
+    auto others = [self, &lock](auto&& each) {
+        for (auto& record : Table(lock).all) {
             if (record.get() != self && record->startedByLayer) {
                 each(*record);
             }
@@ -234,7 +260,7 @@ HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE
 BOOL WINAPI TerminateThread(HANDLE thread, DWORD exitCode)
 {
     auto lock = LockLayer();
-    StopPointLocked(lock);
+    StopPoint(lock);
     auto target = FindThread(lock, thread);
     if (!target) {
         return FALSE;
@@ -280,7 +306,16 @@ DWORD WINAPI WaitForSingleObject(HANDLE object, DWORD milliseconds)
 BOOL WINAPI CloseHandle(HANDLE object)
 {
     auto lock = LockLayer();
-    return Table().byHandle.erase(object) == 1 ? TRUE : FALSE;
+    auto& byHandle = Table(lock).byHandle;
+    auto found = byHandle.find(object);
+    if (found == byHandle.end()) {
+        return FALSE;
+    }
+    std::shared_ptr<ThreadRecord> record = std::move(found->second);
+    byHandle.erase(found);
+    record->handleOpen = false;
+    ForgetIfDone(lock, *record);
+    return TRUE;
 }
 
 DWORD WINAPI GetCurrentThreadId()

@@ -9,23 +9,20 @@
 #include <windows.h>
 
 #include <condition_variable>
-#include <deque>
+#include <cstddef>
 #include <functional>
 #include <memory>
-#include <optional>
 
 #include "kernel32/layer_lock.h"
 
 namespace winlayer {
 
-struct SentMessage;
-
 // Thrown inside a terminated thread to unwind it to its start routine; never escapes it.
 struct ThreadTerminated {};
 
 // One Win32 thread: one the layer started, or one it adopted on its first call (the process's
-// first thread, a test's thread). The queue fields belong to user32; all fields are guarded by
-// the layer lock.
+// first thread, a test's thread). All fields are guarded by the layer lock. What user32 keeps
+// of a thread (its message queue) is user32's own record.
 struct ThreadRecord {
     DWORD id = 0;
     HANDLE handle = nullptr;
@@ -35,22 +32,29 @@ struct ThreadRecord {
     DWORD terminateCode = 0;
     bool finished = false;
     DWORD exitCode = STILL_ACTIVE;
-
-    // The message queue of the thread.
-    std::deque<MSG> posted;
-    std::deque<std::shared_ptr<SentMessage>> sent;
-    std::deque<std::function<std::optional<MSG>()>> input;  // user actions reported by a driver
-    bool quitPending = false;
-    int quitCode = 0;
-    bool idleInGetMessage = false;  // blocked in GetMessageA with nothing to do
+    bool handleOpen = true;  // the table forgets a thread once it has finished and this is closed
 };
+
+// What the layers above kernel32 do when a thread the layer started has finished (with the
+// lock held, after its routine, before anyone waiting for it is woken), and when the process
+// ends through ExitProcess (with the lock held, just before the process goes; never under
+// tests, which record the exit instead). kernel32 knows no queue and no driver: user32 and the
+// drivers hook in here. Hooks run in the order they were added and are never removed.
+using ThreadEndHook = void (*)(const LayerLock& lock, ThreadRecord& thread);
+using ProcessEndHook = void (*)(const LayerLock& lock);
+void AddThreadEndHook(const LayerLock& lock, ThreadEndHook hook);
+void AddProcessEndHook(const LayerLock& lock, ProcessEndHook hook);
+void RunProcessEndHooks(const LayerLock& lock);
+
+// How many thread records the table keeps (threads running, or finished with a handle open).
+std::size_t ThreadRecordCount(const LayerLock& lock);
 
 // The calling thread's record, adopting the thread on first use.
 ThreadRecord& CurrentThread(const LayerLock& lock);
 std::shared_ptr<ThreadRecord> CurrentThreadShared(const LayerLock& lock);
 
 // Unwinds the calling thread if it has been terminated. Call with the lock held.
-void StopPointLocked(const LayerLock& lock);
+void StopPoint(const LayerLock& lock);
 
 // A stop point for a layer call that takes no lock otherwise.
 void StopPoint();

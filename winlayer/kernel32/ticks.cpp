@@ -14,7 +14,7 @@ struct TickScript {
 };
 
 // Guarded by the layer lock.
-TickScript& Script()
+TickScript& Script(const LayerLock&)
 {
     // Never destroyed: threads may still use it at exit.
     static TickScript& script = *new TickScript;
@@ -34,7 +34,7 @@ namespace {
 
 DWORD NextScriptedTick(LayerLock& lock)
 {
-    TickScript& script = Script();
+    TickScript& script = Script(lock);
     struct Waiting {
         TickScript& script;
         explicit Waiting(TickScript& s) : script(s) { ++script.waiters; }
@@ -55,15 +55,15 @@ DWORD NextScriptedTick(LayerLock& lock)
 void UseScriptedTicks()
 {
     auto lock = LockLayer();
-    Script().active = true;
-    Script().values.clear();
+    Script(lock).active = true;
+    Script(lock).values.clear();
 }
 
 void UseClockTicks()
 {
     auto lock = LockLayer();
-    Script().active = false;
-    Script().values.clear();
+    Script(lock).active = false;
+    Script(lock).values.clear();
     // A thread still waiting for a scripted value takes the clock instead.
     WakeAllThreads(lock);
 }
@@ -73,14 +73,15 @@ void QueueTicks(std::initializer_list<DWORD> values) { QueueTicks(std::span<cons
 void QueueTicks(std::span<const DWORD> values)
 {
     auto lock = LockLayer();
-    Script().values.insert(Script().values.end(), values.begin(), values.end());
+    Script(lock).values.insert(Script(lock).values.end(), values.begin(), values.end());
     WakeAllThreads(lock);
 }
 
 bool WaitForTickWaiter(std::chrono::milliseconds timeout)
 {
     auto lock = LockLayer();
-    return WaitAsObserver(lock, timeout, [] { return Script().values.empty() && Script().waiters > 0; });
+    const TickScript& script = Script(lock);
+    return WaitAsObserver(lock, timeout, [&script] { return script.values.empty() && script.waiters > 0; });
 }
 
 }  // namespace winlayer
@@ -89,6 +90,6 @@ DWORD WINAPI GetTickCount()
 {
     using namespace winlayer;
     auto lock = LockLayer();
-    StopPointLocked(lock);
-    return Script().active ? NextScriptedTick(lock) : ClockTicks();
+    StopPoint(lock);
+    return Script(lock).active ? NextScriptedTick(lock) : ClockTicks();
 }

@@ -18,7 +18,7 @@ struct Hold {
     bool senderWaited = false;
 };
 
-Hold& TheHold()
+Hold& TheHold(const LayerLock&)
 {
     // Never destroyed: a window thread may still be in HoldingProcedure at exit.
     static Hold& hold = *new Hold;
@@ -30,14 +30,14 @@ LRESULT CALLBACK HoldingProcedure(HWND window, UINT message, WPARAM wParam, LPAR
     WNDPROC procedure = nullptr;
     {
         auto lock = LockLayer();
-        Hold& hold = TheHold();
+        Hold& hold = TheHold(lock);
         procedure = hold.procedure;
         if (hold.armed && window == hold.window && message == hold.message) {
             hold.armed = false;
             hold.holding = true;
             NotifyObservers(lock);
             // A sender queues its message here and wakes this thread.
-            ThreadRecord& self = CurrentThread(lock);
+            ThreadQueue& self = CurrentQueue(lock);
             hold.senderWaited = WaitInterruptiblyFor(lock, hold.patience, [&self] { return !self.sent.empty(); });
             hold.released = true;
             NotifyObservers(lock);
@@ -56,7 +56,7 @@ HoldUntilSenderWaits::HoldUntilSenderWaits(HWND window, UINT message, std::chron
     if (record == nullptr || record->procedure == HoldingProcedure) {
         return;
     }
-    TheHold() = Hold{window, message, record->procedure, patience, true, false, false, false};
+    TheHold(lock) = Hold{window, message, record->procedure, patience, true, false, false, false};
     record->procedure = HoldingProcedure;
     installed_ = true;
 }
@@ -67,22 +67,22 @@ HoldUntilSenderWaits::~HoldUntilSenderWaits()
         return;
     }
     auto lock = LockLayer();
-    TheHold().armed = false;
+    TheHold(lock).armed = false;
     if (Window* record = FindWindowRecord(lock, window_); record != nullptr && record->procedure == HoldingProcedure) {
-        record->procedure = TheHold().procedure;
+        record->procedure = TheHold(lock).procedure;
     }
 }
 
 bool HoldUntilSenderWaits::WaitUntilHolding(std::chrono::milliseconds timeout) const
 {
     auto lock = LockLayer();
-    return installed_ && WaitAsObserver(lock, timeout, [] { return TheHold().holding; });
+    return installed_ && WaitAsObserver(lock, timeout, [&lock] { return TheHold(lock).holding; });
 }
 
 bool HoldUntilSenderWaits::SenderWaited() const
 {
     auto lock = LockLayer();
-    return installed_ && TheHold().released && TheHold().senderWaited;
+    return installed_ && TheHold(lock).released && TheHold(lock).senderWaited;
 }
 
 }  // namespace winlayer::testing

@@ -11,7 +11,7 @@ namespace winlayer::testing {
 namespace {
 
 // The display of the current run; guarded by the layer lock.
-HeadlessDriver*& Display()
+HeadlessDriver*& Display(const LayerLock&)
 {
     static HeadlessDriver* display = nullptr;
     return display;
@@ -23,11 +23,11 @@ void InstallDisplay(std::unique_ptr<Driver> driver, HeadlessDriver* shown)
     {
         // The display in use goes with InstallDriver: forget it first.
         auto lock = LockLayer();
-        Display() = nullptr;
+        Display(lock) = nullptr;
     }
     InstallDriver(std::move(driver));
     auto lock = LockLayer();
-    Display() = shown;
+    Display(lock) = shown;
 }
 
 }  // namespace
@@ -137,14 +137,14 @@ void CloseFromSystemMenu(HWND window) { input::SystemMenuCloseChosen(window); }
 std::optional<ShownWindow> Shown(HWND window)
 {
     auto lock = LockLayer();
-    return Display() == nullptr ? std::nullopt : Display()->Snapshot(window);
+    return Display(lock) == nullptr ? std::nullopt : Display(lock)->Snapshot(window);
 }
 
 std::optional<std::string> ShownTitle(HWND window)
 {
     auto lock = LockLayer();
     const std::optional<ShownWindow> shown =
-        Display() == nullptr ? std::nullopt : Display()->SnapshotWithoutPixels(window);
+        Display(lock) == nullptr ? std::nullopt : Display(lock)->SnapshotWithoutPixels(window);
     return shown ? std::optional<std::string>(shown->title) : std::nullopt;
 }
 

@@ -2,11 +2,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "drivers/driver.h"
-#include "gdi32/device_context.h"
+#include "user32/driver.h"
 #include "user32/menu_constants.h"
 #include "user32/menu_loop.h"
 #include "user32/metrics.h"
+#include "user32/window_dc.h"
 #include "user32/windows_internal.h"
 
 namespace winlayer {
@@ -22,7 +22,7 @@ LRESULT SetText(HWND handle, LPCSTR text)
         return FALSE;
     }
     window->text = text == nullptr ? "" : text;
-    CurrentDriver().TitleChanged(handle, window->text);
+    CurrentDriver(lock).TitleChanged(handle, window->text);
     return TRUE;
 }
 
@@ -229,6 +229,11 @@ LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM l
     case WM_NCLBUTTONDOWN:
         if (wParam == HTMENU) {
             SendMessageA(window, WM_SYSCOMMAND, SC_MOUSEMENU + HTMENU, lParam);
+        }
+        // The close button: Win32 tracks it until it is released over it; a driver reports the
+        // whole click.
+        if (wParam == kHitCloseButton) {
+            SendMessageA(window, WM_SYSCOMMAND, SC_CLOSE, lParam);
         }
         return 0;
     case WM_KEYDOWN:

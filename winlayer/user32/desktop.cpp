@@ -1,6 +1,7 @@
 #include "user32/desktop.h"
 
-#include "drivers/driver.h"
+#include "gdi32/device_context.h"
+#include "user32/driver.h"
 #include "user32/menus.h"
 
 namespace winlayer {
@@ -26,7 +27,7 @@ Window* FindWindowRecord(const LayerLock& lock, HWND handle)
     return found == windows.end() ? nullptr : found->second.get();
 }
 
-void RemoveWindowLocked(const LayerLock& lock, HWND handle)
+void RemoveWindow(const LayerLock& lock, HWND handle)
 {
     Desktop& desktop = TheDesktop(lock);
     Window* window = FindWindowRecord(lock, handle);
@@ -42,7 +43,8 @@ void RemoveWindowLocked(const LayerLock& lock, HWND handle)
     if (desktop.focusWindow == handle) {
         desktop.focusWindow = nullptr;
     }
-    CurrentDriver().WindowDestroyed(handle);
+    DetachDeviceContexts(lock, window->surface);
+    CurrentDriver(lock).WindowDestroyed(handle);
     desktop.windows.erase(handle);
 }
 

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "gdi32/surface.h"
-#include "kernel32/threads.h"
 #include "user32/menu.h"
+#include "user32/thread_queue.h"
 
 namespace winlayer {
 
@@ -25,7 +25,7 @@ struct WindowClass {
 
 struct Window {
     HWND handle = nullptr;
-    std::shared_ptr<ThreadRecord> owner;
+    std::shared_ptr<ThreadQueue> owner;  // the queue of the thread that created it
     std::shared_ptr<const WindowClass> windowClass;
     WNDPROC procedure = nullptr;
     DWORD style = 0;
@@ -76,6 +76,6 @@ Window* FindWindowRecord(const LayerLock& lock, HWND handle);
 
 
 // Forgets a window and its menu, and tells the driver it is gone. Sends nothing.
-void RemoveWindowLocked(const LayerLock& lock, HWND handle);
+void RemoveWindow(const LayerLock& lock, HWND handle);
 
 }  // namespace winlayer

@@ -3,6 +3,7 @@
 #include "user32/menu_constants.h"
 #include "user32/menu_loop.h"
 #include "user32/menus.h"
+#include "user32/metrics.h"
 #include "user32/messages.h"
 #include "user32/windows_internal.h"
 
@@ -59,9 +60,30 @@ void MinimizeClicked(HWND window) { PostAsInput(window, WM_SYSCOMMAND, SC_MINIMI
 
 void RestoreClicked(HWND window) { PostAsInput(window, WM_SYSCOMMAND, SC_RESTORE, 0); }
 
-void CloseClicked(HWND window) { PostAsInput(window, WM_SYSCOMMAND, SC_CLOSE, 0); }
+void CloseClicked(HWND window)
+{
+    QueueInput(window, [=]() -> std::optional<MSG> {
+        auto lock = LockLayer();
+        const Window* record = FindWindowRecord(lock, window);
+        if (record == nullptr) {
+            return std::nullopt;
+        }
+        // The middle of the close button, the last of the caption's buttons, each as wide as
+        // the caption is high.
+        const int x = static_cast<int>(record->frame.right) - kFrameSize - kCaptionHeight / 2;
+        const int y = static_cast<int>(record->frame.top) + kFrameSize + kCaptionHeight / 2;
+        return MakeMessage(window, WM_NCLBUTTONDOWN, kHitCloseButton, MAKELPARAM(x, y));
+    });
+}
 
-void SystemMenuCloseChosen(HWND window) { PostAsInput(window, WM_SYSCOMMAND, SC_CLOSE, 0); }
+void SystemMenuCloseChosen(HWND window)
+{
+    QueueInput(window, [=]() -> std::optional<MSG> {
+        SendMessageA(window, WM_ENTERMENULOOP, FALSE, 0);
+        SendMessageA(window, WM_EXITMENULOOP, FALSE, 0);
+        return MakeMessage(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    });
+}
 
 void MenuItemChosen(HWND window, UINT command)
 {

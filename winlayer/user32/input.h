@@ -10,7 +10,10 @@ namespace winlayer::input {
 void FrameDragged(HWND window, int width, int height);
 void MinimizeClicked(HWND window);
 void RestoreClicked(HWND window);
+// The close button of the caption clicked: Win32's road is WM_NCLBUTTONDOWN on HTCLOSE, which
+// DefWindowProcA turns into WM_SYSCOMMAND SC_CLOSE with the point clicked.
 void CloseClicked(HWND window);
+// Close chosen from the system menu: the menu loop runs, then WM_SYSCOMMAND SC_CLOSE is posted.
 void SystemMenuCloseChosen(HWND window);
 // A shortcut for tests: the command of a menu item, as choosing it gives it; items that are
 // disabled or grayed give nothing. Drivers report the pointer instead (MenuPointer).

@@ -4,8 +4,8 @@
 #include <optional>
 #include <vector>
 
-#include "drivers/driver.h"
 #include "user32/desktop.h"
+#include "user32/driver.h"
 #include "user32/menu_constants.h"
 
 namespace winlayer {
@@ -116,7 +116,7 @@ public:
         auto lock = LockLayer();
         if (Window* record = FindWindowRecord(lock, window_)) {
             record->inMenuLoop = false;
-            CurrentDriver().MenuTrackingChanged(window_, MenuTracking{});
+            CurrentDriver(lock).MenuTrackingChanged(window_, MenuTracking{});
         }
     }
 
@@ -145,7 +145,7 @@ private:
         shown_ = tracking_;
         auto lock = LockLayer();
         if (FindWindowRecord(lock, window_) != nullptr) {
-            CurrentDriver().MenuTrackingChanged(window_, shown_);
+            CurrentDriver(lock).MenuTrackingChanged(window_, shown_);
         }
     }
 
@@ -369,7 +369,7 @@ void RunMenuLoop(HWND window, std::optional<int> pressedEntry)
         auto lock = LockLayer();
         Window* record = FindWindowRecord(lock, window);
         if (record == nullptr || record->menu == nullptr || record->inMenuLoop ||
-            record->owner.get() != &CurrentThread(lock)) {
+            record->owner.get() != &CurrentQueue(lock)) {
             return;
         }
         record->inMenuLoop = true;

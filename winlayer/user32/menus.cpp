@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "drivers/driver.h"
 #include "kernel32/module_resources.h"
 #include "user32/desktop.h"
+#include "user32/driver.h"
 #include "user32/menu_template.h"
 
 namespace winlayer {
@@ -37,7 +37,7 @@ void MenuChanged(const LayerLock& lock, HMENU menu)
     const HMENU top = desktop.menus.at(menu).top;
     for (const auto& [handle, window] : desktop.windows) {
         if (window->menu == top) {
-            CurrentDriver().MenuBarChanged(handle, *desktop.menus.at(top).menu);
+            CurrentDriver(lock).MenuBarChanged(handle, *desktop.menus.at(top).menu);
         }
     }
 }

@@ -21,7 +21,7 @@ bool Matches(const MSG& message, HWND window, UINT filterMin, UINT filterMax)
 }
 
 // Runs one message sent to this thread from another, with the lock released meanwhile.
-void HandleOneSentMessage(LayerLock& lock, ThreadRecord& self)
+void HandleOneSentMessage(LayerLock& lock, ThreadQueue& self)
 {
     std::shared_ptr<SentMessage> sent = self.sent.front();
     self.sent.pop_front();
@@ -45,7 +45,7 @@ void HandleOneSentMessage(LayerLock& lock, ThreadRecord& self)
     sent->sender->wake.notify_all();
 }
 
-HWND WindowNeedingPaint(const LayerLock& lock, const ThreadRecord& self, HWND filter)
+HWND WindowNeedingPaint(const LayerLock& lock, const ThreadQueue& self, HWND filter)
 {
     for (const auto& [handle, window] : TheDesktop(lock).windows) {
         if (window->owner.get() == &self && window->needsPaint && window->visible &&
@@ -59,12 +59,14 @@ HWND WindowNeedingPaint(const LayerLock& lock, const ThreadRecord& self, HWND fi
 enum class Removal { Remove, Keep };
 
 // One round of the retrieval order: sent messages (handled here, never returned), posted
-// messages, the quit message once nothing is posted, user input, then painting.
+// messages, the quit message once nothing is posted, user input (only when removing), then
+// painting. Only messages inside the filter are returned, but for WM_QUIT, which Win32 gives
+// whatever the filter.
 std::optional<MSG> NextMessage(LayerLock& lock, HWND window, UINT filterMin, UINT filterMax, Removal removal)
 {
-    ThreadRecord& self = CurrentThread(lock);
+    ThreadQueue& self = CurrentQueue(lock);
     for (;;) {
-        StopPointLocked(lock);
+        StopPoint(lock);
         if (!self.sent.empty()) {
             HandleOneSentMessage(lock, self);
             continue;
@@ -85,22 +87,28 @@ std::optional<MSG> NextMessage(LayerLock& lock, HWND window, UINT filterMin, UIN
             }
             return MakeMessage(nullptr, WM_QUIT, static_cast<WPARAM>(self.quitCode), 0);
         }
-        if (!self.input.empty()) {
+        // A user action happens when the thread takes it: running it sends messages and
+        // changes the window, so a look that removes nothing leaves it queued.
+        if (!self.input.empty() && removal == Removal::Remove) {
             auto action = std::move(self.input.front());
             self.input.pop_front();
             lock.unlock();
             std::optional<MSG> produced = action();
             lock.lock();
             if (produced) {
-                if (removal == Removal::Keep) {
-                    self.posted.push_front(*produced);
+                if (Matches(*produced, window, filterMin, filterMax)) {
+                    return produced;
                 }
-                return produced;
+                // Outside the filter: it waits, after what was posted before it, for a wider look.
+                self.posted.push_back(*produced);
             }
             continue;
         }
         if (HWND painted = WindowNeedingPaint(lock, self, window)) {
-            return MakeMessage(painted, WM_PAINT, 0, 0);
+            const MSG paint = MakeMessage(painted, WM_PAINT, 0, 0);
+            if (Matches(paint, window, filterMin, filterMax)) {
+                return paint;
+            }
         }
         return std::nullopt;
     }
@@ -113,23 +121,23 @@ MSG MakeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     return MSG{window, message, wParam, lParam, ClockTicks(), POINT{0, 0}};
 }
 
-void PostToThread(const LayerLock&, ThreadRecord& thread, const MSG& message)
+void PostToThread(const LayerLock&, ThreadQueue& thread, const MSG& message)
 {
     thread.posted.push_back(message);
     thread.idleInGetMessage = false;
-    thread.wake.notify_all();
+    thread.thread->wake.notify_all();
 }
 
 bool QueueInput(HWND window, std::function<std::optional<MSG>()> action)
 {
     auto lock = LockLayer();
     Window* record = FindWindowRecord(lock, window);
-    if (record == nullptr || record->owner->finished) {
+    if (record == nullptr || record->owner->thread->finished) {
         return false;
     }
     record->owner->input.push_back(std::move(action));
     record->owner->idleInGetMessage = false;
-    record->owner->wake.notify_all();
+    record->owner->thread->wake.notify_all();
     return true;
 }
 
@@ -141,7 +149,7 @@ bool OwnerIsIdle(const LayerLock& lock, HWND window)
 
 // What a thread's queue gives back when the thread ends: its senders are released with 0 and
 // its windows go, as Win32 destroys the windows of a thread that ends.
-void ReleaseQueueOfEndedThread(const LayerLock& lock, ThreadRecord& thread)
+void ReleaseQueueOfEndedThread(const LayerLock& lock, ThreadQueue& thread)
 {
     for (auto& sent : thread.sent) {
         sent->done = true;
@@ -157,7 +165,7 @@ void ReleaseQueueOfEndedThread(const LayerLock& lock, ThreadRecord& thread)
         }
     }
     for (HWND handle : owned) {
-        RemoveWindowLocked(lock, handle);
+        RemoveWindow(lock, handle);
     }
 }
 
@@ -168,9 +176,9 @@ using namespace winlayer;
 BOOL WINAPI PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     auto lock = LockLayer();
-    StopPointLocked(lock);
+    StopPoint(lock);
     if (window == nullptr) {
-        PostToThread(lock, CurrentThread(lock), MakeMessage(nullptr, message, wParam, lParam));
+        PostToThread(lock, CurrentQueue(lock), MakeMessage(nullptr, message, wParam, lParam));
         return TRUE;
     }
     Window* record = FindWindowRecord(lock, window);
@@ -184,8 +192,8 @@ BOOL WINAPI PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam
 void WINAPI PostQuitMessage(int exitCode)
 {
     auto lock = LockLayer();
-    StopPointLocked(lock);
-    ThreadRecord& self = CurrentThread(lock);
+    StopPoint(lock);
+    ThreadQueue& self = CurrentQueue(lock);
     self.quitPending = true;
     self.quitCode = exitCode;
 }
@@ -193,52 +201,54 @@ void WINAPI PostQuitMessage(int exitCode)
 LRESULT WINAPI SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     auto lock = LockLayer();
-    StopPointLocked(lock);
+    StopPoint(lock);
     Window* record = FindWindowRecord(lock, window);
-    if (record == nullptr || record->owner->finished) {
+    if (record == nullptr || record->owner->thread->finished) {
         return 0;
     }
-    auto self = CurrentThreadShared(lock);
+    // A thread without a queue owns no window and nothing can be sent to it meanwhile.
+    const std::shared_ptr<ThreadQueue> self = CurrentQueueIfAny(lock);
+    const std::shared_ptr<ThreadRecord> thread = CurrentThreadShared(lock);
     if (record->owner == self) {
         const WNDPROC procedure = record->procedure;
         lock.unlock();
         return procedure(window, message, wParam, lParam);
     }
 
-    auto sent = std::make_shared<SentMessage>(SentMessage{window, message, wParam, lParam, 0, false, false, self});
-    std::shared_ptr<ThreadRecord> owner = record->owner;
+    auto sent = std::make_shared<SentMessage>(SentMessage{window, message, wParam, lParam, 0, false, false, thread});
+    std::shared_ptr<ThreadQueue> owner = record->owner;
     owner->sent.push_back(sent);
     owner->idleInGetMessage = false;
-    owner->wake.notify_all();
+    owner->thread->wake.notify_all();
 
     // Wait for the owner, handling what other threads send to this one meanwhile, as Win32 does.
     for (;;) {
         if (sent->done) {
             return sent->result;
         }
-        if (self->terminateRequested) {
+        if (thread->terminateRequested) {
             auto queued = std::find(owner->sent.begin(), owner->sent.end(), sent);
             if (queued != owner->sent.end()) {
                 owner->sent.erase(queued);
             } else {
                 // The owner is using the arguments, which may live on this thread's stack:
                 // unwind only once it is done with them.
-                self->wake.wait(lock, [&sent] { return sent->done; });
+                thread->wake.wait(lock, [&sent] { return sent->done; });
             }
             throw ThreadTerminated{};
         }
-        if (!self->sent.empty()) {
+        if (self && !self->sent.empty()) {
             HandleOneSentMessage(lock, *self);
             continue;
         }
-        self->wake.wait(lock);
+        thread->wake.wait(lock);
     }
 }
 
 DWORD WINAPI GetQueueStatus(UINT flags)
 {
     auto lock = LockLayer();
-    const ThreadRecord& self = CurrentThread(lock);
+    const ThreadQueue& self = CurrentQueue(lock);
     UINT status = 0;
     if (!self.posted.empty() || !self.input.empty()) {
         status |= QS_POSTMESSAGE;
@@ -257,7 +267,7 @@ DWORD WINAPI GetQueueStatus(UINT flags)
 BOOL WINAPI GetMessageA(LPMSG message, HWND window, UINT filterMin, UINT filterMax)
 {
     auto lock = LockLayer();
-    ThreadRecord& self = CurrentThread(lock);
+    ThreadQueue& self = CurrentQueue(lock);
     for (;;) {
         if (std::optional<MSG> next = NextMessage(lock, window, filterMin, filterMax, Removal::Remove)) {
             *message = *next;
@@ -265,7 +275,7 @@ BOOL WINAPI GetMessageA(LPMSG message, HWND window, UINT filterMin, UINT filterM
         }
         self.idleInGetMessage = true;
         NotifyObservers(lock);
-        self.wake.wait(lock);
+        self.thread->wake.wait(lock);
         self.idleInGetMessage = false;
     }
 }
@@ -287,9 +297,9 @@ LRESULT WINAPI DispatchMessageA(const MSG* message)
         return 0;
     }
     auto lock = LockLayer();
-    StopPointLocked(lock);
+    StopPoint(lock);
     Window* record = FindWindowRecord(lock, message->hwnd);
-    if (record == nullptr || record->owner.get() != &CurrentThread(lock)) {
+    if (record == nullptr || record->owner.get() != &CurrentQueue(lock)) {
         return 0;
     }
     const WNDPROC procedure = record->procedure;

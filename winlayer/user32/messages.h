@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "kernel32/threads.h"
+#include "user32/thread_queue.h"
 
 namespace winlayer {
 
@@ -25,7 +25,7 @@ struct SentMessage {
 MSG MakeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Queues `message` on the owner of its window (or on `thread` for a thread message).
-void PostToThread(const LayerLock& lock, ThreadRecord& thread, const MSG& message);
+void PostToThread(const LayerLock& lock, ThreadQueue& thread, const MSG& message);
 
 // Queues a user action on the thread that owns `window`; the action runs inside that thread's
 // GetMessageA and may give the message the user's action produced. False if there is no window.

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "drivers/driver.h"
 #include "kernel32/layer_lock.h"
+#include "user32/driver.h"
 
 namespace winlayer {
 
@@ -38,11 +38,11 @@ int WINAPI GetSystemMetrics(int index)
     switch (index) {
     case SM_CXSCREEN: {
         auto lock = LockLayer();
-        return CurrentDriver().ScreenSize().cx;
+        return CurrentDriver(lock).ScreenSize().cx;
     }
     case SM_CYSCREEN: {
         auto lock = LockLayer();
-        return CurrentDriver().ScreenSize().cy;
+        return CurrentDriver(lock).ScreenSize().cy;
     }
     case SM_CYCAPTION:
         return kCaptionHeight;

@@ -1,6 +1,6 @@
 // The update region: invalidation, WM_PAINT, BeginPaint and EndPaint. The layer keeps the
 // whole client area as the update region; no call of the program needs a smaller one.
-#include "gdi32/device_context.h"
+#include "user32/window_dc.h"
 #include "user32/windows_internal.h"
 
 using namespace winlayer;
@@ -12,7 +12,7 @@ BOOL WINAPI InvalidateRect(HWND handle, const RECT*, BOOL erase)
     if (window == nullptr) {
         return FALSE;
     }
-    InvalidateLocked(lock, *window, erase != FALSE);
+    InvalidateClientArea(lock, *window, erase != FALSE);
     return TRUE;
 }
 
@@ -20,7 +20,7 @@ BOOL WINAPI UpdateWindow(HWND handle)
 {
     {
         auto lock = LockLayer();
-        StopPointLocked(lock);
+        StopPoint(lock);
         const Window* window = FindWindowRecord(lock, handle);
         if (window == nullptr) {
             return FALSE;
@@ -42,7 +42,7 @@ HDC WINAPI BeginPaint(HWND handle, PAINTSTRUCT* paint)
     bool erase = false;
     {
         auto lock = LockLayer();
-        StopPointLocked(lock);
+        StopPoint(lock);
         Window* window = FindWindowRecord(lock, handle);
         if (window == nullptr) {
             return nullptr;
@@ -50,7 +50,7 @@ HDC WINAPI BeginPaint(HWND handle, PAINTSTRUCT* paint)
         erase = window->needsErase;
         window->needsErase = false;
         window->needsPaint = false;
-        paint->hdc = NewDeviceContext(lock, handle);
+        paint->hdc = NewWindowDeviceContext(lock, *window);
         paint->rcPaint =
             RECT{0, 0, window->client.right - window->client.left, window->client.bottom - window->client.top};
     }

@@ -28,7 +28,7 @@ ATOM WINAPI RegisterClassExA(const WNDCLASSEXA* windowClass)
         return 0;
     }
     auto lock = LockLayer();
-    StopPointLocked(lock);
+    StopPoint(lock);
     auto& classes = TheDesktop(lock).classes;
     const std::string key = ClassKey(windowClass->lpszClassName);
     if (classes.contains(key)) {

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "drivers/driver.h"
+#include "user32/driver.h"
 #include "user32/menus.h"
 #include "user32/metrics.h"
 #include "user32/windows_internal.h"
@@ -12,9 +12,9 @@ namespace winlayer {
 namespace {
 
 // Where CW_USEDEFAULT places and sizes an overlapped window.
-RECT DefaultFrame(const LayerLock&, int x, int y, int width, int height)
+RECT DefaultFrame(const LayerLock& lock, int x, int y, int width, int height)
 {
-    const SIZE screen = CurrentDriver().ScreenSize();
+    const SIZE screen = CurrentDriver(lock).ScreenSize();
     if (x == CW_USEDEFAULT) {
         x = 26;
         y = 26;
@@ -26,13 +26,13 @@ RECT DefaultFrame(const LayerLock&, int x, int y, int width, int height)
     return RECT{x, y, x + width, y + height};
 }
 
-MINMAXINFO DefaultMinMaxInfo(const LayerLock&)
+MINMAXINFO DefaultMinMaxInfo(const LayerLock& lock)
 {
-    const SIZE screen = CurrentDriver().ScreenSize();
+    const SIZE screen = CurrentDriver(lock).ScreenSize();
     MINMAXINFO info{};
     info.ptMaxSize = POINT{screen.cx + 2 * kFrameSize, screen.cy + 2 * kFrameSize};
     info.ptMaxPosition = POINT{-kFrameSize, -kFrameSize};
-    const SIZE smallest = CurrentDriver().MinimumWindowSize();
+    const SIZE smallest = CurrentDriver(lock).MinimumWindowSize();
     info.ptMinTrackSize = POINT{smallest.cx, smallest.cy};
     info.ptMaxTrackSize = POINT{32767, 32767};
     return info;
@@ -42,7 +42,7 @@ MINMAXINFO DefaultMinMaxInfo(const LayerLock&)
 void DropWindow(HWND handle)
 {
     auto lock = LockLayer();
-    RemoveWindowLocked(lock, handle);
+    RemoveWindow(lock, handle);
 }
 
 }  // namespace
@@ -79,7 +79,7 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
     HWND handle = nullptr;
     {
         auto lock = LockLayer();
-        StopPointLocked(lock);
+        StopPoint(lock);
         auto& classes = TheDesktop(lock).classes;
         auto found = classes.find(ClassKey(className));
         // As on Win32, a menu handle that names no menu fails the creation.
@@ -89,7 +89,7 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
         auto window = std::make_unique<Window>();
         handle = reinterpret_cast<HWND>(NewHandleValue(lock));
         window->handle = handle;
-        window->owner = CurrentThreadShared(lock);
+        window->owner = CurrentQueueShared(lock);
         window->windowClass = found->second;
         window->procedure = found->second->procedure;
         window->style = style;
@@ -101,7 +101,7 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
         }
         window->menu = menu;
         TheDesktop(lock).windows.emplace(handle, std::move(window));
-        CurrentDriver().WindowCreated(handle);
+        CurrentDriver(lock).WindowCreated(handle);
         NotifyObservers(lock);
     }
 
@@ -149,9 +149,9 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
             return nullptr;
         }
         window->client = client;
-        CurrentDriver().WindowPlaced(handle, window->frame, window->client);
+        CurrentDriver(lock).WindowPlaced(handle, window->frame, window->client);
         if (const Menu* bar = FindMenu(lock, window->menu)) {
-            CurrentDriver().MenuBarChanged(handle, *bar);
+            CurrentDriver(lock).MenuBarChanged(handle, *bar);
         }
     }
 
@@ -172,10 +172,10 @@ BOOL WINAPI DestroyWindow(HWND handle)
     bool hadFocus = false;
     {
         auto lock = LockLayer();
-        StopPointLocked(lock);
+        StopPoint(lock);
         Window* window = FindWindowRecord(lock, handle);
         // Only the owner thread may destroy a window.
-        if (window == nullptr || window->owner.get() != &CurrentThread(lock)) {
+        if (window == nullptr || window->owner.get() != &CurrentQueue(lock)) {
             return FALSE;
         }
         if (window->destroying) {
@@ -282,5 +282,5 @@ DWORD WINAPI GetWindowThreadProcessId(HWND window, LPDWORD processId)
     if (processId != nullptr) {
         *processId = static_cast<DWORD>(getpid());
     }
-    return record->owner->id;
+    return record->owner->thread->id;
 }

@@ -1,9 +1,9 @@
 // Showing, moving, sizing, minimising and activating windows.
 #include <algorithm>
 
-#include "drivers/driver.h"
-#include "gdi32/device_context.h"
+#include "user32/driver.h"
 #include "user32/metrics.h"
+#include "user32/window_dc.h"
 #include "user32/windows_internal.h"
 
 namespace winlayer {
@@ -27,7 +27,7 @@ struct WindowState {
 WindowState StateOf(HWND handle)
 {
     auto lock = LockLayer();
-    StopPointLocked(lock);
+    StopPoint(lock);
     const Window* window = FindWindowRecord(lock, handle);
     if (window == nullptr) {
         return {};
@@ -54,7 +54,7 @@ RECT ChangeState(HWND handle, bool minimize, bool maximize)
                     kMinimizedPosition + kMinimizedSize.cy};
     }
     if (maximize) {
-        const SIZE screen = CurrentDriver().ScreenSize();
+        const SIZE screen = CurrentDriver(lock).ScreenSize();
         return RECT{-kFrameSize, -kFrameSize, screen.cx + kFrameSize, screen.cy + kFrameSize};
     }
     return window.restoredFrame;
@@ -89,17 +89,17 @@ SizeReport SizeReportOf(const Window& window)
     return report;
 }
 
-void InvalidateLocked(const LayerLock&, Window& window, bool erase)
+void InvalidateClientArea(const LayerLock&, Window& window, bool erase)
 {
     window.needsPaint = true;
     window.needsErase = window.needsErase || erase;
     window.owner->idleInGetMessage = false;
-    window.owner->wake.notify_all();
+    window.owner->thread->wake.notify_all();
 }
 
-void FitSurfaceLocked(const LayerLock& lock, Window& window)
+void FitSurface(const LayerLock& lock, Window& window)
 {
-    const SIZE screen = CurrentDriver().ScreenSize();
+    const SIZE screen = CurrentDriver(lock).ScreenSize();
     RECT visible{std::max<LONG>(window.client.left, 0), std::max<LONG>(window.client.top, 0),
                  std::min<LONG>(window.client.right, screen.cx), std::min<LONG>(window.client.bottom, screen.cy)};
     if (window.minimized || visible.right <= visible.left || visible.bottom <= visible.top) {
@@ -110,7 +110,7 @@ void FitSurfaceLocked(const LayerLock& lock, Window& window)
     const int height = static_cast<int>(visible.bottom - visible.top);
     if (width != window.surface.width || height != window.surface.height) {
         window.surface.Resize(width, height);
-        InvalidateLocked(lock, window, true);
+        InvalidateClientArea(lock, window, true);
         SurfaceDamaged(lock, window);
     }
 }
@@ -214,7 +214,7 @@ void PlaceWindow(HWND handle, RECT target, UINT flags)
         if (SameSize(window->client, oldClient)) {
             position.flags |= kNoClientSize;
         } else if ((window->windowClass->style & (CS_HREDRAW | CS_VREDRAW)) != 0) {
-            InvalidateLocked(lock, *window, true);
+            InvalidateClientArea(lock, *window, true);
         }
         if (window->client.left == oldClient.left && window->client.top == oldClient.top) {
             position.flags |= kNoClientMove;
@@ -228,11 +228,11 @@ void PlaceWindow(HWND handle, RECT target, UINT flags)
         }
         becameVisible = window->visible && !wasVisible;
         if (becameVisible) {
-            InvalidateLocked(lock, *window, true);
+            InvalidateClientArea(lock, *window, true);
         }
-        FitSurfaceLocked(lock, *window);
-        CurrentDriver().WindowPlaced(handle, window->frame, window->client);
-        CurrentDriver().WindowShown(handle, window->visible, window->minimized);
+        FitSurface(lock, *window);
+        CurrentDriver(lock).WindowPlaced(handle, window->frame, window->client);
+        CurrentDriver(lock).WindowShown(handle, window->visible, window->minimized);
     }
     if ((flags & SWP_NOACTIVATE) == 0 && (flags & SWP_HIDEWINDOW) == 0) {
         ActivateWindow(handle);

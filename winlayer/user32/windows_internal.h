@@ -9,6 +9,10 @@
 
 namespace winlayer {
 
+// HTCLOSE, the close button's hit code in WM_NCLBUTTONDOWN, which the program never names (so
+// windows.h leaves it out; the menu loop's such values are in user32/menu_constants.h).
+constexpr WPARAM kHitCloseButton = 20;
+
 // Flags of WINDOWPOS that the window manager sets for DefWindowProcA.
 constexpr UINT kNoClientSize = 0x0800;
 constexpr UINT kNoClientMove = 0x1000;
@@ -27,11 +31,11 @@ SizeReport SizeReportOf(const Window& window);
 std::string ClassKey(const char* name);
 
 // Marks the client area for painting (and erasing) and wakes the owner.
-void InvalidateLocked(const LayerLock& lock, Window& window, bool erase);
+void InvalidateClientArea(const LayerLock& lock, Window& window, bool erase);
 
 // Fits the surface to the visible part of the client area after the client area moved or
 // changed size; a new size starts black and waits for its WM_PAINT.
-void FitSurfaceLocked(const LayerLock& lock, Window& window);
+void FitSurface(const LayerLock& lock, Window& window);
 
 // Makes the window active and gives it the focus, with the messages Win32 sends for it.
 void ActivateWindow(HWND window);

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "drivers/driver.h"
+#include "user32/driver.h"
 
 namespace winlayer {
 

@@ -9,7 +9,7 @@
 
 #include "drivers/terminal/cell_grid.h"
 #include "drivers/terminal/text_menu.h"
-#include "gdi32/surface.h"
+#include "user32/driver.h"
 
 namespace winlayer {
 

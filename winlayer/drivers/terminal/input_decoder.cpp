@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "user32/menu_constants.h"
+#include "user32/driver.h"
 
 namespace winlayer {
 namespace {

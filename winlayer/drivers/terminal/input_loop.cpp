@@ -44,7 +44,7 @@ void TerminalDriver::State::InputLoop()
                 due = escapeDeadline;
             }
             // Only the shown window is fitted, so only its answer is waited for.
-            const TerminalWindowRecord* shown = Find(ShownLocked());
+            const TerminalWindowRecord* shown = FindLocked(ShownLocked());
             if (shown != nullptr && shown->answerDue && (!due || *shown->answerDue < *due)) {
                 due = shown->answerDue;
             }
@@ -146,7 +146,7 @@ void TerminalDriver::State::HandleSignalLocked(int signal, std::vector<UserRepor
     size = now;
     redrawAll = true;
     ContentChangedLocked();
-    if (TerminalWindowRecord* record = Find(shown)) {
+    if (TerminalWindowRecord* record = FindLocked(shown)) {
         record->answerDue = Clock::now();
         record->requested = SIZE{-1, -1};
     }
@@ -155,7 +155,7 @@ void TerminalDriver::State::HandleSignalLocked(int signal, std::vector<UserRepor
 void TerminalDriver::State::HandleEventLocked(const InputEvent& event, std::vector<UserReport>& reports)
 {
     const HWND shown = ShownLocked();
-    TerminalWindowRecord* record = Find(shown);
+    TerminalWindowRecord* record = FindLocked(shown);
     if (record == nullptr) {
         return;
     }

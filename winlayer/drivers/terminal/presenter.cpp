@@ -96,7 +96,7 @@ void TerminalDriver::State::PresenterLoop()
             caption.clear();
             bar = TextMenuBar{};
         }
-        if (TerminalWindowRecord* record = Find(shown)) {
+        if (TerminalWindowRecord* record = FindLocked(shown)) {
             if (record->frameWaiting) {
                 record->frameWaiting = false;
                 std::swap(record->incoming, presented);

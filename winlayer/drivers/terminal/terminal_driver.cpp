@@ -15,7 +15,7 @@
 #include "drivers/terminal/terminal_session.h"
 #include "drivers/terminal/terminal_state.h"
 #include "drivers/terminal/text_menu.h"
-#include "user32/metrics.h"
+#include "user32/driver.h"
 
 namespace winlayer {
 namespace {
@@ -112,7 +112,7 @@ void TerminalDriver::WindowCreated(HWND window)
 void TerminalDriver::WindowShown(HWND window, bool visible, bool)
 {
     std::lock_guard lock(state_->mutex);
-    TerminalWindowRecord* record = state_->Find(window);
+    TerminalWindowRecord* record = state_->FindLocked(window);
     if (record != nullptr && record->visible != visible) {
         record->visible = visible;
         record->placementToCheck = true;
@@ -124,7 +124,7 @@ void TerminalDriver::WindowShown(HWND window, bool visible, bool)
 void TerminalDriver::WindowPlaced(HWND window, const RECT& frame, const RECT& client)
 {
     std::lock_guard lock(state_->mutex);
-    if (TerminalWindowRecord* record = state_->Find(window)) {
+    if (TerminalWindowRecord* record = state_->FindLocked(window)) {
         record->frame = frame;
         record->client = client;
         record->placed = true;
@@ -136,7 +136,7 @@ void TerminalDriver::WindowPlaced(HWND window, const RECT& frame, const RECT& cl
 void TerminalDriver::TitleChanged(HWND window, const std::string& title)
 {
     std::lock_guard lock(state_->mutex);
-    if (TerminalWindowRecord* record = state_->Find(window)) {
+    if (TerminalWindowRecord* record = state_->FindLocked(window)) {
         record->title = title;
         ++record->titleVersion;
         state_->ContentChangedLocked();
@@ -147,7 +147,7 @@ void TerminalDriver::MenuBarChanged(HWND window, const Menu& bar)
 {
     TextMenuBar view = LayOutMenuBar(bar);
     std::lock_guard lock(state_->mutex);
-    if (TerminalWindowRecord* record = state_->Find(window)) {
+    if (TerminalWindowRecord* record = state_->FindLocked(window)) {
         record->bar = std::move(view);
         ++record->barVersion;
         state_->ContentChangedLocked();
@@ -157,7 +157,7 @@ void TerminalDriver::MenuBarChanged(HWND window, const Menu& bar)
 void TerminalDriver::MenuTrackingChanged(HWND window, const MenuTracking& tracking)
 {
     std::lock_guard lock(state_->mutex);
-    if (state_->Find(window) != nullptr) {
+    if (state_->FindLocked(window) != nullptr) {
         state_->tracking = tracking;
         state_->trackingOwner = window;
         state_->lastMotion = input::MenuSpot{input::MenuSpot::Where::Outside, -2};
@@ -168,7 +168,7 @@ void TerminalDriver::MenuTrackingChanged(HWND window, const MenuTracking& tracki
 void TerminalDriver::SurfaceChanged(HWND window, const Surface& surface, POINT origin)
 {
     std::lock_guard lock(state_->mutex);
-    if (TerminalWindowRecord* record = state_->Find(window)) {
+    if (TerminalWindowRecord* record = state_->FindLocked(window)) {
         // Reuses the storage of the frame before last while the size stays the same.
         record->incoming.width = surface.width;
         record->incoming.height = surface.height;

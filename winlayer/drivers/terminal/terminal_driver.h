@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "drivers/driver.h"
+#include "user32/driver.h"
 
 namespace winlayer {
 

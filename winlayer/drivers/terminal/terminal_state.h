@@ -27,7 +27,7 @@
 #include "drivers/terminal/text_menu.h"
 #include "drivers/user_reports.h"
 #include "drivers/wake_event.h"
-#include "gdi32/surface.h"
+#include "user32/driver.h"
 
 namespace winlayer {
 
@@ -77,7 +77,7 @@ struct TerminalDriver::State {
         }
         return nullptr;
     }
-    TerminalWindowRecord* Find(HWND window)
+    TerminalWindowRecord* FindLocked(HWND window)
     {
         auto found = windows.find(window);
         return found == windows.end() ? nullptr : &found->second;

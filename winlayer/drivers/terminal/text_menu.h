@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "drivers/shown_menu.h"
-#include "user32/menu.h"
+#include "user32/driver.h"
 
 namespace winlayer {
 

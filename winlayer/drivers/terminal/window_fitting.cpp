@@ -45,7 +45,7 @@ std::string ResizeRequest(SIZE client)
 std::optional<SIZE> TerminalDriver::State::FitShownLocked(Clock::time_point now, std::vector<UserReport>& reports)
 {
     const HWND handle = ShownLocked();
-    TerminalWindowRecord* shown = Find(handle);
+    TerminalWindowRecord* shown = FindLocked(handle);
     if (shown == nullptr || !shown->placed) {
         return std::nullopt;
     }

@@ -20,7 +20,7 @@
 
 #include "drivers/x11/pixel_format.h"
 #include "drivers/x11/shared_image.h"
-#include "gdi32/surface.h"
+#include "user32/driver.h"
 
 namespace winlayer {
 

@@ -2,7 +2,7 @@
 
 #include <X11/keysym.h>
 
-#include "user32/menu_constants.h"
+#include "user32/driver.h"
 
 namespace winlayer {
 

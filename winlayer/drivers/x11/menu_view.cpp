@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "drivers/x11/menu_colours.h"
-#include "user32/metrics.h"
+#include "user32/driver.h"
 
 namespace winlayer {
 namespace {

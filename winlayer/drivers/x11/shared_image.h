@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "drivers/x11/pixel_format.h"
-#include "gdi32/surface.h"
+#include "user32/driver.h"
 
 namespace winlayer {
 

@@ -12,11 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "drivers/driver.h"
 #include "drivers/x11/frame_presenter.h"
 #include "drivers/x11/menu_view.h"
-#include "gdi32/surface.h"
-#include "user32/metrics.h"
+#include "user32/driver.h"
 
 namespace winlayer {
 
@@ -44,7 +42,7 @@ struct LookChanges {
 
 // What the core wants shown.
 struct WindowRequests {
-    WindowLook look;      // its bar is also what MenuBarEntryRect answers from
+    WindowLook look;
     LookChanges changed;  // what the driver thread has yet to take
     // The newest frame. The driver thread swaps it out, so the storage of the one before is
     // reused while the size stays the same.

@@ -195,30 +195,6 @@ void X11Driver::WindowDestroyed(HWND window)
     }
 }
 
-std::optional<RECT> X11Driver::MenuBarEntryRect(HWND window, int position) const
-{
-    std::lock_guard lock(state_->mutex);
-    const WindowRequests* wanted = state_->FindRequestsLocked(window);
-    if (wanted == nullptr || position < 0 || position >= static_cast<int>(wanted->look.bar.size())) {
-        return std::nullopt;
-    }
-    return wanted->look.bar[static_cast<std::size_t>(position)].rect;
-}
-
-std::optional<RECT> X11Driver::PopupEntryRect(HWND window, int barPosition, int position) const
-{
-    std::lock_guard lock(state_->mutex);
-    const WindowRequests* wanted = state_->FindRequestsLocked(window);
-    if (wanted == nullptr || barPosition < 0 || barPosition >= static_cast<int>(wanted->look.bar.size())) {
-        return std::nullopt;
-    }
-    const std::vector<MenuEntry>& items = wanted->look.bar[static_cast<std::size_t>(barPosition)].popup;
-    if (position < 0 || position >= static_cast<int>(items.size())) {
-        return std::nullopt;
-    }
-    return items[static_cast<std::size_t>(position)].rect;
-}
-
 bool X11Driver::PresentsThroughSharedMemory() const { return state_->sharedMemory.Usable(); }
 
 }  // namespace winlayer

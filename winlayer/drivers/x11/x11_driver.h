@@ -15,10 +15,9 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <string>
 
-#include "drivers/driver.h"
+#include "user32/driver.h"
 
 namespace winlayer {
 
@@ -42,12 +41,6 @@ public:
     void SurfaceChanged(HWND window, const Surface& surface, POINT origin) override;
     void WindowDestroyed(HWND window) override;
 
-    // Where the menu bar shows its entry at `position`, in the coordinates of the window's X
-    // window; nothing when there is no such entry. Any thread.
-    std::optional<RECT> MenuBarEntryRect(HWND window, int position) const;
-    // Where the pop-up of bar entry `barPosition` shows its item at `position`, in the
-    // coordinates of the pop-up's X window. Any thread.
-    std::optional<RECT> PopupEntryRect(HWND window, int barPosition, int position) const;
     // Whether frames go to the server through shared memory (else with XPutImage). Any thread.
     bool PresentsThroughSharedMemory() const;
 

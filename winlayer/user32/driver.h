@@ -4,14 +4,23 @@
 // through the calls of user32/input.h. The core calls these operations with the layer lock held,
 // so a driver must not call back into the core from them. Every operation has a do-nothing
 // default, so a driver implements only what its display can show.
+//
+// A driver includes this header and user32/input.h and nothing else of the core: what the
+// operations speak of comes with this header (surfaces, menus, the system metrics the frame and
+// menu bar are drawn by, the menu's and keys' Win32 values, and the code page titles and menu
+// texts are written in).
 #pragma once
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
 #include "gdi32/surface.h"
+#include "kernel32/code_page.h"
+#include "kernel32/layer_lock.h"
 #include "user32/menu.h"
+#include "user32/menu_constants.h"
 #include "user32/metrics.h"
 
 namespace winlayer {
@@ -55,8 +64,9 @@ public:
     virtual void ProcessEnding() {}
 };
 
-// The driver in use. Set once, before the program starts.
-Driver& CurrentDriver();
+// The driver in use. Set once, before the program starts; guarded by the layer lock, and called
+// with it held, so a driver's operations always run under it.
+Driver& CurrentDriver(const LayerLock& lock);
 void InstallDriver(std::unique_ptr<Driver> driver);
 
 }  // namespace winlayer

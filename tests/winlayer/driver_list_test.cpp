@@ -1,0 +1,101 @@
+// The entry's choice of driver from a bootstrap list, and how it names a value it does not know.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "entry/driver_list.h"
+
+namespace winlayer {
+namespace {
+
+std::unique_ptr<Driver> Opens(std::string&) { return std::make_unique<Driver>(); }
+std::unique_ptr<Driver> NoScreen(std::string& whyNot)
+{
+    whyNot = "there is no screen";
+    return nullptr;
+}
+std::unique_ptr<Driver> NoKeys(std::string& whyNot)
+{
+    whyNot = "there are no keys";
+    return nullptr;
+}
+
+TEST(DriverChoice, TakesTheFirstAutomaticDriverThatOpens)
+{
+    const DriverEntry list[] = {{"first", true, NoScreen}, {"second", true, Opens}, {"null", false, Opens}};
+    std::string message;
+    EXPECT_NE(ChooseDriver(list, "", message), nullptr);
+    EXPECT_EQ(message, "");
+}
+
+TEST(DriverChoice, WithNothingUsableGivesEveryReasonAndNeverTheNamedOnlyDriver)
+{
+    const DriverEntry list[] = {{"first", true, NoScreen}, {"second", true, NoKeys}, {"null", false, Opens}};
+    std::string message;
+    EXPECT_EQ(ChooseDriver(list, "", message), nullptr);
+    EXPECT_EQ(message, "no display available: there is no screen and there are no keys");
+}
+
+TEST(DriverChoice, ABuildWithOnlyTheNamedOnlyDriverSaysSo)
+{
+    const DriverEntry list[] = {{"null", false, Opens}};
+    std::string message;
+    EXPECT_EQ(ChooseDriver(list, "", message), nullptr);
+    EXPECT_EQ(message, "no display available: this build has no driver that shows a window");
+}
+
+TEST(DriverChoice, ANamedDriverIsUsedEvenWhenNotAutomaticAndOnlyItIsTried)
+{
+    const DriverEntry list[] = {{"first", true, Opens}, {"null", false, Opens}, {"broken", true, NoKeys}};
+    std::string message;
+    EXPECT_NE(ChooseDriver(list, "null", message), nullptr);
+    EXPECT_EQ(ChooseDriver(list, "broken", message), nullptr);
+    EXPECT_EQ(message, "WINLAYER_DRIVER=broken, but there are no keys");
+}
+
+TEST(DriverChoice, AnUnknownNameIsQuotedAndTheKnownOnesListed)
+{
+    const DriverEntry list[] = {{"a", true, Opens}, {"b", true, Opens}, {"c", false, Opens}};
+    std::string message;
+    EXPECT_EQ(ChooseDriver(list, "vga\x1b[2J", message), nullptr);
+    EXPECT_EQ(message, "unknown display driver 'vga\\x1B[2J' in WINLAYER_DRIVER (a, b or c)");
+}
+
+TEST(DriverChoice, TheBuiltInListEndsWithTheHeadlessDriverNamedOnly)
+{
+    const auto list = DriverList();
+    ASSERT_FALSE(list.empty());
+    EXPECT_STREQ(list.back().name, "headless");
+    EXPECT_FALSE(list.back().automatic);
+}
+
+struct Quoting {
+    std::string text;
+    std::string quoted;
+};
+
+TEST(QuotedForMessage, EscapesWhatATerminalWouldActOnAndCutsLongValuesShort)
+{
+    const Quoting cases[] = {
+        {"x11", "'x11'"},
+        {"", "''"},
+        {"a'b\\c", "'a\\'b\\\\c'"},
+        {"line\nnext\ttab", "'line\\nnext\\ttab'"},
+        {std::string("\x1b]0;title\x07", 10), "'\\x1B]0;title\\x07'"},
+        {std::string("nul\0end", 7), "'nul\\x00end'"},
+        {"caf\xE9", "'caf\\xE9'"},
+        {std::string(32, 'x'), "'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx'"},
+        {std::string(33, 'x'), "'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx'..."},
+    };
+    for (const Quoting& each : cases) {
+        EXPECT_EQ(QuotedForMessage(each.text), each.quoted);
+    }
+    std::string escapedControls;
+    for (int i = 0; i < 32; ++i) {
+        escapedControls += "\\x01";
+    }
+    EXPECT_EQ(QuotedForMessage(std::string(100000, '\x01')), "'" + escapedControls + "'...");
+}
+
+}  // namespace
+}  // namespace winlayer
