@@ -1,6 +1,7 @@
 // The whole program's frame rate, as its caption reports it, on the headless display: a table
 // of the rates the caption showed over several updates at the optimal size (256 x 200) and at
-// 1920 x 1080 (on a screen large enough to show all of it), and minimised for comparison.
+// 1920 x 1080 (on a screen large enough to show all of it), and minimised for comparison,
+// where nothing is drawn: each shown rate against the minimised one is what presenting costs.
 #include <windows.h>
 
 #include <algorithm>
@@ -51,6 +52,13 @@ Row Measure(const char* size, HWND window)
     return row;
 }
 
+int Median(const Row& row)
+{
+    std::vector<int> rates = row.rates;
+    std::sort(rates.begin(), rates.end());
+    return rates.empty() ? 0 : rates[rates.size() / 2];
+}
+
 void PrintTable(const std::vector<Row>& rows)
 {
     std::printf("Frames per second as the caption reports them, headless (%d updates a size)\n", kUpdates);
@@ -88,5 +96,13 @@ int main()
     testing::Minimize(window);
     rows.push_back(Measure("minimised", window));
     PrintTable(rows);
+
+    const int minimised = Median(rows.back());
+    std::printf("\nShown against minimised (median rates, the same run):\n");
+    for (std::size_t i = 0; i + 1 < rows.size(); ++i) {
+        const int shown = Median(rows[i]);
+        std::printf("%-14s %10d FPS shown, %10d FPS minimised, ratio %.2f\n", rows[i].size, shown, minimised,
+                    minimised == 0 ? 0.0 : static_cast<double>(shown) / minimised);
+    }
     return 0;
 }

@@ -84,7 +84,11 @@ inline void Store(std::uint32_t* entry, Bytes bytes)
 // (a + b + 1) >> 1 per byte, written in the form each compiler turns into one instruction.
 inline Bytes RoundedAverage(Bytes a, Bytes b)
 {
-#if defined(__clang__)
+#if defined(__wasm_simd128__)
+    // WebAssembly's clang does not see the widened form below as i8x16.avgr_u; named, the pass
+    // runs about five times as fast.
+    return __builtin_wasm_avgr_u_i8x16(a, b);
+#elif defined(__clang__)
     using Wide = unsigned short __attribute__((vector_size(32)));
     const Wide sum = __builtin_convertvector(a, Wide) + __builtin_convertvector(b, Wide) + 1;
     return __builtin_convertvector(sum >> 1, Bytes);

@@ -22,6 +22,7 @@ test_packages=(
     tmux
     dpkg-dev file desktop-file-utils librsvg2-bin
     clang-format-16  # the style of .clang-format (InsertBraces needs 15 or later)
+    emscripten chromium python3-websocket  # the web page, checked in headless Chromium
 )
 
 # The sanitizer and fuzzer runtimes of the clang that is installed, or of the one Debian's

@@ -2,9 +2,9 @@
 # Sets up, builds and runs every test: the 32-bit x86 build of the effect against its literal
 # reference; the Windows cross build and its checks with the ZIP; the Debian package built,
 # checked, installed and removed; the plain, ASan+UBSan and TSan builds with their test suites;
-# a headless-only build with its unit and end-to-end tests; then a minute of fuzzing the
-# resource readers. The X11 tests run one at a time on a virtual X server of their own,
-# once bare and once under openbox.
+# a headless-only build with its unit and end-to-end tests; the web page in headless Chromium;
+# then a minute of fuzzing the resource readers. The X11 tests run one at a time on a virtual X
+# server of their own, once bare and once under openbox.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh test
@@ -43,5 +43,7 @@ run_suite build
 run_headless_only
 run_suite build-asan -DPLASMA_SANITIZE=address -DPLASMA_BENCH=OFF
 run_suite build-tsan -DPLASMA_SANITIZE=thread -DPLASMA_BENCH=OFF
+echo "== build-web"
+bash scripts/check-web.sh
 echo "== build-fuzz"
 bash scripts/fuzz.sh 60

@@ -15,8 +15,8 @@ inline constexpr const char* kClassName = "ZorvaClass";
 // What the screen shows as the window's caption.
 inline std::string Caption(HWND window)
 {
-    const auto shown = winlayer::testing::Shown(window);
-    return shown ? shown->title : std::string("<no window>");
+    const auto title = winlayer::testing::ShownTitle(window);
+    return title ? *title : std::string("<no window>");
 }
 
 // The outer window size whose client area is clientWidth x clientHeight, by the system's

@@ -83,6 +83,68 @@ TEST_F(Painting, StretchDIBitsThroughAWindowDcReachesTheScreenOnRelease)
     EXPECT_EQ(GetDC(nullptr), nullptr);
 }
 
+TEST_F(Painting, TheScreenShowsEachFrameAsReleasedWhileTheNextIsDrawn)
+{
+    // Frames that cover the whole client area and frames that cover part of it, in turns: the
+    // screen shows the last released frame until the next release, and a part drawn shows
+    // over the frame before it, never over an older one.
+    HWND window = ShownWindow();
+    auto frameOf = [](std::uint32_t colour) {
+        std::array<std::uint32_t, 4> words{};
+        words.fill(colour);
+        return words;
+    };
+    const BITMAPINFO info = ImageHeader(2, 2);
+    struct Step {
+        std::uint32_t colour;
+        int width, height;  // drawn from (0, 0)
+    };
+    const Step steps[] = {{0x000011, 256, 200}, {0x000022, 256, 200}, {0x000033, 4, 4},
+                          {0x000044, 256, 200}, {0x000055, 4, 4},     {0x000066, 4, 4}};
+    std::uint32_t corner = kShadowGrey;  // what (0, 0) and (255, 199) show
+    std::uint32_t farCorner = kShadowGrey;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.colour);
+        const auto words = frameOf(step.colour);
+        HDC dc = GetDC(window);
+        StretchDIBits(dc, 0, 0, step.width, step.height, 0, 0, 2, 2, words.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+        auto shown = Shown(window);
+        EXPECT_EQ(shown->surface.At(0, 0), corner);
+        EXPECT_EQ(shown->surface.At(255, 199), farCorner);
+        ReleaseDC(window, dc);
+        corner = step.colour;
+        farCorner = step.width == 256 ? step.colour : farCorner;
+        shown = Shown(window);
+        EXPECT_EQ(shown->surface.At(0, 0), corner);
+        EXPECT_EQ(shown->surface.At(3, 3), corner);
+        EXPECT_EQ(shown->surface.At(4, 4), farCorner);
+        EXPECT_EQ(shown->surface.At(255, 199), farCorner);
+    }
+
+    // Two drawings before one release show together.
+    HDC dc = GetDC(window);
+    const auto whole = frameOf(0x000077);
+    const auto part = frameOf(0x000088);
+    StretchDIBits(dc, 0, 0, 256, 200, 0, 0, 2, 2, whole.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+    StretchDIBits(dc, 0, 0, 4, 4, 0, 0, 2, 2, part.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+    EXPECT_EQ(Shown(window)->surface.At(0, 0), 0x000066u);
+    EXPECT_EQ(Shown(window)->surface.At(255, 199), 0x000044u);
+    ReleaseDC(window, dc);
+    EXPECT_EQ(Shown(window)->surface.At(0, 0), 0x000088u);
+    EXPECT_EQ(Shown(window)->surface.At(255, 199), 0x000077u);
+
+    // A drawing in flight when the window is resized: the screen shows the new size, black,
+    // until it is painted.
+    dc = GetDC(window);
+    StretchDIBits(dc, 0, 0, 256, 200, 0, 0, 2, 2, whole.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+    SetWindowPos(window, nullptr, 0, 0, 200, 100, SWP_NOMOVE | SWP_NOZORDER);
+    const auto resized = Shown(window);
+    EXPECT_EQ(resized->surface.width, 192);
+    EXPECT_EQ(resized->surface.height, 74);
+    EXPECT_EQ(resized->surface.At(0, 0), 0u);
+    ReleaseDC(window, dc);
+}
+
 TEST_F(Painting, DrawingIsClippedToTheClientArea)
 {
     HWND window = ShownWindow();

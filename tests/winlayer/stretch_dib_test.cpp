@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gdi32/stretch_dib.h"
+#include "gdi32/stretch_dib_lines.h"
 
 namespace winlayer {
 namespace {
@@ -165,6 +166,193 @@ TEST(StretchDibScaling, ThreeToSevenSamplesPixelCentres)
         for (int x = 0; x < 7; ++x) {
             EXPECT_EQ(surface.At(x, y), Numbered(columnMap[x], columnMap[y])) << x << "," << y;
         }
+    }
+}
+
+// Every surface pixel as a direct reading of the rules gives it, one pixel at a time: the
+// destination pixel's source span on each axis (the centre sample when enlarging or at 1:1,
+// the pixels shared out when shrinking), clipped to the DIB, ANDed together.
+std::vector<std::vector<std::uint32_t>> ExpectedRows(const Surface& before, const TestDib& dib, int xDest, int yDest,
+                                                     int destWidth, int destHeight, int xSrc, int ySrc, int srcWidth,
+                                                     int srcHeight)
+{
+    const std::int64_t dibWidth = dib.info.bmiHeader.biWidth;
+    const bool bottomUp = dib.info.bmiHeader.biHeight > 0;
+    const std::int64_t dibHeight = bottomUp ? dib.info.bmiHeader.biHeight : -std::int64_t{dib.info.bmiHeader.biHeight};
+    struct Span {
+        std::int64_t first;
+        std::int64_t last;
+    };
+    // The source span of destination pixel p on one axis, in source coordinates.
+    auto span = [](std::int64_t p, std::int64_t origin, std::int64_t extent, std::int64_t sourceFirst,
+                   std::int64_t sourceCount, bool mirrored, std::int64_t limit) {
+        const std::int64_t destFirst = extent < 0 ? origin + extent : origin;
+        const std::int64_t n = extent < 0 ? -extent : extent;
+        if (p < destFirst || p >= destFirst + n) {
+            return Span{0, 0};
+        }
+        const std::int64_t i = p - destFirst;
+        const std::int64_t u = mirrored ? n - 1 - i : i;
+        const std::int64_t m = sourceCount;
+        Span s = m > n ? Span{sourceFirst + u * m / n, sourceFirst + (u + 1) * m / n}
+                       : Span{sourceFirst + (2 * u + 1) * m / (2 * n), sourceFirst + (2 * u + 1) * m / (2 * n) + 1};
+        return Span{std::max<std::int64_t>(s.first, 0), std::min(s.last, limit)};
+    };
+    const std::int64_t columnFirst = srcWidth < 0 ? std::int64_t{xSrc} + srcWidth : xSrc;
+    std::int64_t rowFirst = srcHeight < 0 ? std::int64_t{ySrc} + srcHeight : ySrc;
+    const std::int64_t columnCount = std::abs(std::int64_t{srcWidth});
+    const std::int64_t rowCount = std::abs(std::int64_t{srcHeight});
+    if (bottomUp) {
+        rowFirst = dibHeight - (rowFirst + rowCount);  // picture rows, top first
+    }
+    auto rows = Rows(before);
+    for (int y = 0; y < before.height; ++y) {
+        const Span r = span(y, yDest, destHeight, rowFirst, rowCount, (destHeight < 0) != (srcHeight < 0), dibHeight);
+        for (int x = 0; x < before.width; ++x) {
+            const Span c =
+                span(x, xDest, destWidth, columnFirst, columnCount, (destWidth < 0) != (srcWidth < 0), dibWidth);
+            if (r.first >= r.last || c.first >= c.last) {
+                continue;
+            }
+            std::uint32_t value = 0xFFFFFFFFu;
+            for (std::int64_t row = r.first; row < r.last; ++row) {
+                const std::int64_t stored = bottomUp ? dibHeight - 1 - row : row;
+                for (std::int64_t column = c.first; column < c.last; ++column) {
+                    value &= dib.words[static_cast<std::size_t>(stored * dibWidth + column)];
+                }
+            }
+            rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = value & 0x00FFFFFFu;
+        }
+    }
+    return rows;
+}
+
+TEST(StretchDibScaling, EveryScaleMatchesTheRulesPixelForPixel)
+{
+    // A picture whose pixels name their place (column below 4096, row above), in widths that
+    // leave partial vector blocks, at whole-number and other scales, mirrored, offset, past the
+    // surface on every side and wider than one block of columns.
+    struct Case {
+        const char* name;
+        int dibWidth, dibHeight;
+        bool bottomUp;
+        int surfaceWidth, surfaceHeight;
+        int xDest, yDest, destWidth, destHeight, xSrc, ySrc, srcWidth, srcHeight;
+    };
+    const Case cases[] = {
+        {"1:1", 37, 9, true, 37, 9, 0, 0, 37, 9, 0, 0, 37, 9},
+        {"1:1 offset, clipped each side", 37, 9, true, 30, 8, -3, -2, 37, 9, 0, 0, 37, 9},
+        {"1:1 part of the source", 37, 9, false, 40, 10, 5, 1, 20, 5, 9, 2, 20, 5},
+        {"1:1 mirrored", 37, 9, true, 37, 9, 36, 0, -37, 9, 0, 0, 37, 9},
+        {"2x", 37, 9, true, 74, 18, 0, 0, 74, 18, 0, 0, 37, 9},
+        {"2x starting mid-pixel", 37, 9, true, 70, 18, -3, 0, 74, 18, 0, 0, 37, 9},
+        {"3x clipped at the right", 21, 5, true, 50, 15, 0, 0, 63, 15, 0, 0, 21, 5},
+        {"4x", 13, 5, false, 52, 20, 0, 0, 52, 20, 0, 0, 13, 5},
+        {"5x starting mid-pixel", 13, 5, true, 60, 20, -7, -2, 65, 25, 0, 0, 13, 5},
+        {"3x ending inside the surface", 7, 3, true, 30, 10, 1, 1, 21, 9, 0, 0, 7, 3},
+        {"8x", 9, 4, true, 72, 32, 0, 0, 72, 32, 0, 0, 9, 4},
+        {"8x past the right edge", 9, 4, true, 69, 32, 0, 0, 72, 32, 0, 0, 9, 4},
+        {"1.25x", 32, 8, true, 40, 10, 0, 0, 40, 10, 0, 0, 32, 8},
+        {"1.5x clipped", 32, 8, true, 45, 12, -1, 0, 48, 12, 0, 0, 32, 8},
+        {"7.5x by 5.4x", 16, 5, true, 120, 27, 0, 0, 120, 27, 0, 0, 16, 5},
+        {"2.5x ending inside the surface", 14, 6, true, 40, 16, 2, 1, 35, 15, 0, 0, 14, 6},
+        {"2.5x mirrored both ways", 14, 6, true, 35, 15, 34, 14, -35, -15, 0, 0, 14, 6},
+        {"2x wider than a block", 700, 3, true, 1400, 6, 0, 0, 1400, 6, 0, 0, 700, 3},
+        {"1.3x wider than a block", 700, 3, true, 910, 6, 0, 0, 910, 6, 0, 0, 700, 3},
+        {"1:1 wider than a block", 1300, 2, true, 1290, 2, -5, 0, 1300, 2, 0, 0, 1300, 2},
+        {"3x one way, shrunk the other", 10, 12, true, 30, 5, 0, 0, 30, 5, 0, 0, 10, 12},
+        {"shrunk one way, 2x the other", 12, 4, true, 5, 8, 0, 0, 5, 8, 0, 0, 12, 4},
+        {"0.5x", 40, 20, true, 20, 10, 0, 0, 20, 10, 0, 0, 40, 20},
+        {"0.78x clipped, mirrored", 40, 20, false, 30, 15, 31, -1, -31, 16, 0, 0, 40, 20},
+        {"2.5 columns a pixel, the source past the DIB's left", 10, 6, true, 6, 3, 0, 0, 6, 3, -5, 0, 15, 6},
+        {"1.9 columns a pixel, the source past the DIB's right", 10, 6, true, 6, 3, 0, 0, 6, 3, 3, 0, 11, 6},
+        {"0.3x", 100, 30, true, 30, 9, 0, 0, 30, 9, 0, 0, 100, 30},
+        {"3000 columns to 2, past one block", 3000, 3, true, 2, 1, 0, 0, 2, 1, 0, 0, 3000, 3},
+        {"shrunk wider than a block of pixels", 1500, 2, true, 700, 1, 0, 0, 700, 1, 0, 0, 1500, 2},
+        {"1:1 from a DIB of one column", 1, 3, true, 4, 3, 1, 0, 1, 3, 0, 0, 1, 3},
+        {"6x from a DIB of one column", 1, 3, true, 8, 6, 1, 0, 6, 6, 0, 0, 1, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::vector<std::uint32_t>> picture(static_cast<std::size_t>(c.dibHeight));
+        for (int y = 0; y < c.dibHeight; ++y) {
+            for (int x = 0; x < c.dibWidth; ++x) {
+                picture[static_cast<std::size_t>(y)].push_back(static_cast<std::uint32_t>(y << 12 | x));
+            }
+        }
+        const TestDib dib(c.dibWidth, picture, c.bottomUp);
+        Surface surface = MakeSurface(c.surfaceWidth, c.surfaceHeight);
+        const auto expected = ExpectedRows(surface, dib, c.xDest, c.yDest, c.destWidth, c.destHeight, c.xSrc, c.ySrc,
+                                           c.srcWidth, c.srcHeight);
+        Draw(surface, dib, c.xDest, c.yDest, c.destWidth, c.destHeight, c.xSrc, c.ySrc, c.srcWidth, c.srcHeight);
+        EXPECT_EQ(Rows(surface), expected);
+    }
+}
+
+TEST(StretchDibLines, WholeScalesRunsAndStreamedLinesWriteTheirPixelsAndNothingElse)
+{
+    // The line writers that a processor without AVX2 uses for every enlargement but 2x (this
+    // one may use lane permutation instead). Each reads only the DIB words its pixels show
+    // (the row ends right after them, for the address checker to see) and writes only its
+    // pixels (a guard word follows them).
+    constexpr std::uint32_t kGuard = 0xDEADBEEFu;
+    for (std::int64_t k = 2; k <= 9; ++k) {
+        for (std::int64_t shown = 0; shown < k; ++shown) {
+            for (std::int64_t count = 1; count <= 3 * k + 9; ++count) {
+                SCOPED_TRACE(testing::Message() << k << "x, " << shown << " shown, " << count << " pixels");
+                const std::int64_t wordsRead = (shown + count + k - 1) / k;
+                std::vector<std::uint32_t> row;
+                for (std::int64_t i = 0; i < wordsRead; ++i) {
+                    row.push_back(static_cast<std::uint32_t>(0xA5000000u | (i + 1)));
+                }
+                std::vector<std::uint32_t> line(static_cast<std::size_t>(count) + 1, kGuard);
+                stretch_lines::Replicate(line.data(), count, reinterpret_cast<const unsigned char*>(row.data()),
+                                         shown, k);
+                for (std::int64_t x = 0; x < count; ++x) {
+                    ASSERT_EQ(line[static_cast<std::size_t>(x)], static_cast<std::uint32_t>((shown + x) / k + 1))
+                        << "pixel " << x;
+                }
+                ASSERT_EQ(line.back(), kGuard);
+            }
+        }
+    }
+
+    // Runs of every length up to 9, in an order that puts long runs next to short ones.
+    std::vector<stretch_lines::ColumnRun> runs;
+    std::vector<std::uint32_t> expected;
+    for (std::int32_t i = 0; i < 40; ++i) {
+        const std::int32_t length = 1 + (i * 7) % 9;
+        runs.push_back({i, length});
+        expected.insert(expected.end(), static_cast<std::size_t>(length), static_cast<std::uint32_t>(i + 1));
+    }
+    std::vector<std::uint32_t> row;
+    for (std::int32_t i = 0; i < 40; ++i) {
+        row.push_back(0xA5000000u | static_cast<std::uint32_t>(i + 1));
+    }
+    // Repeated lines written past the caches, from every alignment.
+    for (std::size_t offset = 0; offset < 4; ++offset) {
+        for (std::int64_t count = 0; count <= 13; ++count) {
+            std::vector<std::uint32_t> line(offset + static_cast<std::size_t>(count) + 1, kGuard);
+            stretch_lines::StreamLine(line.data() + offset, row.data(), count);
+            stretch_lines::FinishStreaming();
+            ASSERT_TRUE(std::equal(line.begin() + static_cast<std::ptrdiff_t>(offset), line.end() - 1, row.begin()))
+                << offset << " " << count;
+            ASSERT_TRUE(std::all_of(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(offset),
+                                    [](std::uint32_t word) { return word == kGuard; }));
+            ASSERT_EQ(line.back(), kGuard);
+        }
+    }
+
+    for (std::size_t used = 1; used <= runs.size(); ++used) {
+        std::int64_t count = 0;
+        for (std::size_t i = 0; i < used; ++i) {
+            count += runs[i].length;
+        }
+        std::vector<std::uint32_t> line(static_cast<std::size_t>(count) + 1, kGuard);
+        stretch_lines::FillRuns(line.data(), count, runs.data(), used,
+                                reinterpret_cast<const unsigned char*>(row.data()));
+        ASSERT_TRUE(std::equal(line.begin(), line.end() - 1, expected.begin())) << used << " runs";
+        ASSERT_EQ(line.back(), kGuard) << used << " runs";
     }
 }
 

@@ -7,6 +7,9 @@
 #if WINLAYER_HAS_TERMINAL
 #include "drivers/terminal/terminal_driver.h"
 #endif
+#if WINLAYER_HAS_WEB
+#include "drivers/web/web_driver.h"
+#endif
 #if WINLAYER_HAS_X11
 #include "drivers/x11/x11_driver.h"
 #endif
@@ -40,10 +43,18 @@ std::unique_ptr<Driver> OpenTerminal(std::string& whyNot)
 }
 #endif
 
+#if WINLAYER_HAS_WEB
+// The page the program was loaded in; it is always there.
+std::unique_ptr<Driver> OpenWeb(std::string& whyNot) { return WebDriver::Open(whyNot); }
+#endif
+
 // Shows nothing and never ends by itself: for tests, and only when named.
 std::unique_ptr<Driver> OpenHeadless(std::string&) { return std::make_unique<HeadlessDriver>(); }
 
 constexpr DriverEntry kDrivers[] = {
+#if WINLAYER_HAS_WEB
+    {"web", true, OpenWeb},
+#endif
 #if WINLAYER_HAS_X11
     {"x11", true, OpenX11},
 #endif

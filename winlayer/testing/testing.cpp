@@ -137,8 +137,15 @@ void CloseFromSystemMenu(HWND window) { input::SystemMenuCloseChosen(window); }
 std::optional<ShownWindow> Shown(HWND window)
 {
     auto lock = LockLayer();
-    const ShownWindow* shown = Display(lock) == nullptr ? nullptr : Display(lock)->Find(window);
-    return shown == nullptr ? std::nullopt : std::optional<ShownWindow>(*shown);
+    return Display(lock) == nullptr ? std::nullopt : Display(lock)->Snapshot(window);
+}
+
+std::optional<std::string> ShownTitle(HWND window)
+{
+    auto lock = LockLayer();
+    const std::optional<ShownWindow> shown =
+        Display(lock) == nullptr ? std::nullopt : Display(lock)->SnapshotWithoutPixels(window);
+    return shown ? std::optional<std::string>(shown->title) : std::nullopt;
 }
 
 }  // namespace winlayer::testing

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <optional>
+#include <string>
 
 #include "drivers/headless/headless_driver.h"
 #include "kernel32/ticks.h"
@@ -75,5 +76,7 @@ void CloseFromSystemMenu(HWND window);
 
 // What the screen shows of a window; nothing once it is gone.
 std::optional<ShownWindow> Shown(HWND window);
+// Its caption alone, which costs no copy of the pixels: for reading it often.
+std::optional<std::string> ShownTitle(HWND window);
 
 }  // namespace winlayer::testing

@@ -2,48 +2,62 @@
 
 namespace winlayer {
 
-void HeadlessDriver::WindowCreated(HWND window) { windows_[window] = ShownWindow{}; }
+void HeadlessDriver::WindowCreated(HWND window) { windows_[window] = Record{}; }
 
 void HeadlessDriver::WindowShown(HWND window, bool visible, bool minimized)
 {
-    ShownWindow& shown = windows_[window];
+    ShownWindow& shown = windows_[window].shown;
     shown.visible = visible;
     shown.minimized = minimized;
 }
 
 void HeadlessDriver::WindowPlaced(HWND window, const RECT& frame, const RECT& client)
 {
-    ShownWindow& shown = windows_[window];
+    ShownWindow& shown = windows_[window].shown;
     shown.frame = frame;
     shown.client = client;
 }
 
-void HeadlessDriver::TitleChanged(HWND window, const std::string& title) { windows_[window].title = title; }
+void HeadlessDriver::TitleChanged(HWND window, const std::string& title) { windows_[window].shown.title = title; }
 
 void HeadlessDriver::SurfaceChanged(HWND window, const Surface& surface, POINT origin)
 {
-    // Copying into the kept surface reuses its storage while the size stays the same.
-    ShownWindow& shown = windows_[window];
-    shown.surface.width = surface.width;
-    shown.surface.height = surface.height;
-    shown.surface.pixels.assign(surface.pixels.begin(), surface.pixels.end());
-    shown.surfaceOrigin = origin;
+    Record& record = windows_[window];
+    record.surface = &surface;
+    record.shown.surface.width = surface.width;
+    record.shown.surface.height = surface.height;
+    record.shown.surfaceOrigin = origin;
+    surface.KeepPresented();
 }
 
 void HeadlessDriver::MenuTrackingChanged(HWND window, const MenuTracking& tracking)
 {
     auto found = windows_.find(window);
     if (found != windows_.end()) {
-        found->second.menu = tracking;
+        found->second.shown.menu = tracking;
     }
 }
 
 void HeadlessDriver::WindowDestroyed(HWND window) { windows_.erase(window); }
 
-const ShownWindow* HeadlessDriver::Find(HWND window) const
+std::optional<ShownWindow> HeadlessDriver::SnapshotWithoutPixels(HWND window) const
 {
-    auto found = windows_.find(window);
-    return found == windows_.end() ? nullptr : &found->second;
+    const auto found = windows_.find(window);
+    if (found == windows_.end()) {
+        return std::nullopt;
+    }
+    return found->second.shown;
+}
+
+std::optional<ShownWindow> HeadlessDriver::Snapshot(HWND window) const
+{
+    std::optional<ShownWindow> shown = SnapshotWithoutPixels(window);
+    const Surface* surface = shown ? windows_.at(window).surface : nullptr;
+    if (surface != nullptr) {
+        const std::vector<std::uint32_t>& presented = surface->Presented();
+        shown->surface.pixels.assign(presented.begin(), presented.end());
+    }
+    return shown;
 }
 
 }  // namespace winlayer

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 
 #include "user32/driver.h"
@@ -33,12 +34,24 @@ public:
     void MenuTrackingChanged(HWND window, const MenuTracking& tracking) override;
     void WindowDestroyed(HWND window) override;
 
-    // Called with the layer lock held, like the operations above.
-    const ShownWindow* Find(HWND window) const;
+    // What the screen shows of the window now, its pixels copied; called with the layer lock
+    // held, like the operations above.
+    std::optional<ShownWindow> Snapshot(HWND window) const;
+    // The same without the pixels, which cost nothing then.
+    std::optional<ShownWindow> SnapshotWithoutPixels(HWND window) const;
 
 private:
+    // A window as the screen shows it. Its pixels are the window's own surface, shown by
+    // reference, so nothing is copied a frame: the surface keeps the frame last presented
+    // aside while it is drawn on (Surface::KeepPresented). The surface lives in the window's
+    // record, which the core removes only after WindowDestroyed.
+    struct Record {
+        ShownWindow shown;  // all but the pixels
+        const Surface* surface = nullptr;
+    };
+
     SIZE screen_;
-    std::map<HWND, ShownWindow> windows_;
+    std::map<HWND, Record> windows_;
 };
 
 }  // namespace winlayer

@@ -1,0 +1,128 @@
+"""Headless Chromium driven over the DevTools protocol, for the web page's tests: one browser,
+one page, bounded waits everywhere, and the browser and its profile always cleaned up."""
+import json
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+import urllib.request
+
+import websocket
+
+
+class BrowserError(Exception):
+    pass
+
+
+class BrowserPage:
+    def __init__(self, chromium='chromium', start_timeout=30.0):
+        self.profile = tempfile.mkdtemp(prefix='plasma-web-')
+        args = [chromium, '--headless=new', '--disable-gpu', '--no-first-run',
+                '--disable-background-networking', '--disable-component-update', '--disable-sync',
+                f'--user-data-dir={self.profile}', '--remote-debugging-port=0',
+                '--window-size=1024,768', 'about:blank']
+        if os.geteuid() == 0:
+            # Chromium refuses to run as root with its sandbox.
+            args.insert(1, '--no-sandbox')
+        self.process = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.socket = None
+        self.next_id = 0
+        self.events = []
+        try:
+            self._connect(start_timeout)
+        except BaseException:
+            self.close()
+            raise
+
+    def _connect(self, timeout):
+        port_file = os.path.join(self.profile, 'DevToolsActivePort')
+        deadline = time.monotonic() + timeout
+        while not os.path.exists(port_file) or os.path.getsize(port_file) == 0:
+            if self.process.poll() is not None:
+                raise BrowserError(f'chromium exited with code {self.process.returncode} at start')
+            if time.monotonic() > deadline:
+                raise BrowserError('chromium did not open its DevTools port')
+            time.sleep(0.1)
+        port = open(port_file).read().split()[0]
+        with urllib.request.urlopen(f'http://127.0.0.1:{port}/json/list', timeout=10) as reply:
+            targets = json.load(reply)
+        page = next(t for t in targets if t['type'] == 'page')
+        self.socket = websocket.create_connection(page['webSocketDebuggerUrl'], timeout=10,
+                                                  suppress_origin=True)
+        self.call('Runtime.enable')
+        self.call('Page.enable')
+        # The program's threads are workers: their console lines are kept too.
+        self.call('Target.setAutoAttach', autoAttach=True, waitForDebuggerOnStart=False, flatten=True)
+
+    def call(self, method, timeout=15.0, **params):
+        self.next_id += 1
+        ident = self.next_id
+        self.socket.send(json.dumps({'id': ident, 'method': method, 'params': params}))
+        deadline = time.monotonic() + timeout
+        while True:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise BrowserError(f'{method}: no answer in {timeout} s')
+            self.socket.settimeout(left)
+            message = json.loads(self.socket.recv())
+            if message.get('method') == 'Target.attachedToTarget':
+                self.next_id += 1
+                self.socket.send(json.dumps({'id': self.next_id, 'method': 'Runtime.enable',
+                                             'sessionId': message['params']['sessionId']}))
+            if message.get('id') == ident and 'sessionId' not in message:
+                if 'error' in message:
+                    raise BrowserError(f'{method}: {message["error"].get("message")}')
+                return message.get('result', {})
+            self.events.append(message)
+
+    def evaluate(self, expression):
+        result = self.call('Runtime.evaluate', expression=expression, returnByValue=True, awaitPromise=True)
+        if 'exceptionDetails' in result:
+            raise BrowserError(f'{expression}: {result["exceptionDetails"].get("text")}'
+                               f' {result["exceptionDetails"].get("exception", {}).get("description", "")}')
+        return result['result'].get('value')
+
+    def wait_for(self, expression, timeout, what):
+        """Polls `expression` until it is truthy; its value, or BrowserError naming `what`."""
+        deadline = time.monotonic() + timeout
+        while True:
+            value = self.evaluate(expression)
+            if value:
+                return value
+            if time.monotonic() > deadline:
+                raise BrowserError(f'timed out after {timeout} s waiting for {what}')
+            time.sleep(0.1)
+
+    def console_lines(self):
+        lines = []
+        for event in self.events:
+            if event.get('method') == 'Runtime.consoleAPICalled':
+                lines.append(' '.join(str(a.get('value', a.get('description', ''))) for a in event['params']['args']))
+            elif event.get('method') == 'Runtime.exceptionThrown':
+                lines.append('exception: ' + event['params']['exceptionDetails'].get('text', ''))
+        return lines
+
+    def navigate(self, url):
+        self.call('Page.navigate', url=url)
+
+    def close(self):
+        if self.socket is not None:
+            try:
+                self.socket.close()
+            except Exception:
+                pass
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait(timeout=10)
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()

@@ -1,0 +1,192 @@
+#include "gdi32/stretch_dib_lines.h"
+
+#include <algorithm>
+#include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define WINLAYER_HAS_AVX2_PATH 1
+#endif
+
+namespace winlayer::stretch_lines {
+namespace {
+
+// Four surface words, for the compiler to keep in one vector register whatever its cost
+// model (at -O2 it leaves loops of unknown length scalar).
+typedef std::uint32_t Words4 __attribute__((vector_size(16)));
+constexpr Words4 kColourBits4 = {kColourBits, kColourBits, kColourBits, kColourBits};
+
+Words4 Splat(std::uint32_t word) { return Words4{word, word, word, word}; }
+
+}  // namespace
+
+std::uint32_t Word(const unsigned char* row, std::int64_t column)
+{
+    std::uint32_t word;
+    std::memcpy(&word, row + column * 4, sizeof word);
+    return word;
+}
+
+void CopyColours(std::uint32_t* to, const unsigned char* from, std::int64_t count)
+{
+    std::int64_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        Words4 low;
+        Words4 high;
+        std::memcpy(&low, from + i * 4, sizeof low);
+        std::memcpy(&high, from + i * 4 + 16, sizeof high);
+        low &= kColourBits4;
+        high &= kColourBits4;
+        std::memcpy(to + i, &low, sizeof low);
+        std::memcpy(to + i + 4, &high, sizeof high);
+    }
+    for (; i < count; ++i) {
+        to[i] = Word(from, i) & kColourBits;
+    }
+}
+
+void Replicate(std::uint32_t* to, std::int64_t count, const unsigned char* from, std::int64_t shown, std::int64_t k)
+{
+    // The first word's remaining copies.
+    const std::int64_t head = std::min(count, k - shown);
+    std::fill(to, to + head, Word(from, 0) & kColourBits);
+    to += head;
+    count -= head;
+    from += 4;
+    const std::int64_t whole = count / k;
+    std::int64_t done = 0;
+    if (k == 2) {
+        // Four words become two vectors of pairs.
+        for (; done + 4 <= whole; done += 4) {
+            Words4 words;
+            std::memcpy(&words, from + done * 4, sizeof words);
+            words &= kColourBits4;
+            const Words4 low = {words[0], words[0], words[1], words[1]};
+            const Words4 high = {words[2], words[2], words[3], words[3]};
+            std::memcpy(to + done * 2, &low, sizeof low);
+            std::memcpy(to + done * 2 + 4, &high, sizeof high);
+        }
+    } else {
+        // Each word fills its k pixels four at a time, spilling at most three pixels into the
+        // next word's, which that word then overwrites; the last whole word spills nowhere.
+        for (; done + 1 < whole; ++done) {
+            const Words4 words = Splat(Word(from, done) & kColourBits);
+            for (std::int64_t i = 0; i < k; i += 4) {
+                std::memcpy(to + done * k + i, &words, sizeof words);
+            }
+        }
+    }
+    for (; done < whole; ++done) {
+        std::fill(to + done * k, to + done * k + k, Word(from, done) & kColourBits);
+    }
+    // The copies of the word after the last whole one that lie before the end, if any: that
+    // word is read only then, as it may lie past the DIB's row.
+    if (whole * k < count) {
+        std::fill(to + whole * k, to + count, Word(from, whole) & kColourBits);
+    }
+}
+
+void FillRuns(std::uint32_t* to, std::int64_t count, const ColumnRun* runs, std::size_t runCount,
+              const unsigned char* from)
+{
+    // Each run is filled four words at a time; a fill may spill past its run into the next
+    // one, which the next fill overwrites, but never past the end.
+    std::uint32_t* const end = to + count;
+    for (std::size_t i = 0; i < runCount; ++i) {
+        const std::uint32_t word = Word(from, runs[i].source) & kColourBits;
+        const std::int64_t length = runs[i].length;
+        if (end - to >= ((length + 3) & ~std::int64_t{3})) {
+            const Words4 words = Splat(word);
+            for (std::int64_t done = 0; done < length; done += 4) {
+                std::memcpy(to + done, &words, sizeof words);
+            }
+        } else {
+            std::fill(to, to + length, word);
+        }
+        to += length;
+    }
+}
+
+void AndRows(std::uint32_t* to, const unsigned char* firstRow, std::ptrdiff_t rowStep, std::int64_t rowCount,
+             std::int64_t count)
+{
+    std::memcpy(to, firstRow, static_cast<std::size_t>(count) * sizeof(std::uint32_t));
+    const unsigned char* row = firstRow;
+    for (std::int64_t r = 1; r < rowCount; ++r) {
+        row += rowStep;
+        std::int64_t i = 0;
+        for (; i + 4 <= count; i += 4) {
+            Words4 words;
+            Words4 sum;
+            std::memcpy(&words, row + i * 4, sizeof words);
+            std::memcpy(&sum, to + i, sizeof sum);
+            sum &= words;
+            std::memcpy(to + i, &sum, sizeof sum);
+        }
+        for (; i < count; ++i) {
+            to[i] &= Word(row, i);
+        }
+    }
+}
+
+#if defined(__SSE2__)
+
+void StreamLine(std::uint32_t* to, const std::uint32_t* from, std::int64_t count)
+{
+    // Streaming stores need 16-byte aligned addresses; the words before the first one are
+    // stored as usual.
+    std::int64_t i = 0;
+    for (; i < count && reinterpret_cast<std::uintptr_t>(to + i) % 16 != 0; ++i) {
+        to[i] = from[i];
+    }
+    for (; i + 4 <= count; i += 4) {
+        const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + i), words);
+    }
+    for (; i < count; ++i) {
+        to[i] = from[i];
+    }
+}
+
+void FinishStreaming() { _mm_sfence(); }
+
+#else
+
+void StreamLine(std::uint32_t* to, const std::uint32_t* from, std::int64_t count)
+{
+    std::memcpy(to, from, static_cast<std::size_t>(count) * sizeof(std::uint32_t));
+}
+
+void FinishStreaming() {}
+
+#endif
+
+#if WINLAYER_HAS_AVX2_PATH
+
+bool CanPermuteLanes()
+{
+    static const bool supported = __builtin_cpu_supports("avx2");
+    return supported;
+}
+
+__attribute__((target("avx2"))) void PermuteLanes(std::uint32_t* to, std::size_t blockCount, const std::int32_t* bases,
+                                                  const LaneBlock* lanes, const unsigned char* from)
+{
+    const __m256i colourBits = _mm256_set1_epi32(static_cast<int>(kColourBits));
+    for (std::size_t b = 0; b < blockCount; ++b) {
+        const __m256i words = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + std::int64_t{bases[b]} * 4));
+        const __m256i pattern = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes[b].lane));
+        const __m256i picked = _mm256_and_si256(_mm256_permutevar8x32_epi32(words, pattern), colourBits);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 8 * b), picked);
+    }
+}
+
+#else
+
+bool CanPermuteLanes() { return false; }
+
+void PermuteLanes(std::uint32_t*, std::size_t, const std::int32_t*, const LaneBlock*, const unsigned char*) {}
+
+#endif
+
+}  // namespace winlayer::stretch_lines
