@@ -21,7 +21,6 @@ test_packages=(
     libxtst-dev xvfb xauth x11-utils xdotool openbox
     tmux
     dpkg-dev file desktop-file-utils librsvg2-bin
-    clang-format-16  # the style of .clang-format (InsertBraces needs 15 or later)
     emscripten chromium python3-websocket  # the web page, checked in headless Chromium
 )
 
