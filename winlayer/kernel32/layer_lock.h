@@ -6,14 +6,16 @@
 //
 // Order: the layer lock first, then a driver's own mutex. The core calls a driver's operations
 // with the layer lock held; a driver takes its mutex inside them and never calls into the core
-// while it holds it. A driver's own threads take only the driver's mutex, and report to the core
+// while it holds it. A driver's own threads take the layer lock only to read a surface (and
+// then their mutex inside it, never the other way round), and report to the core
 // (user32/input.h) with neither held. So the two can never be taken in the other order.
 //
 // Never held while program code runs: a window procedure, a thread's start routine, or a user
 // action that a driver reported. Every path into program code releases it first.
 //
 // Pixel work runs under the layer lock: StretchDIBits writes into the window's surface, and
-// ReleaseDC hands that surface to the driver, which copies it. The surface belongs to the window
+// ReleaseDC hands that surface to the driver, which copies it, or keeps it by reference and
+// copies the frame later, under this lock, when it shows it (Surface::KeepPresented). The surface belongs to the window
 // record, which the window thread resizes or frees (a WM_SIZE, DestroyWindow) under this lock, so
 // drawing under it is what keeps a frame from landing in freed or resized memory. It costs the
 // window thread at most one visible frame's stretch of waiting, since StretchDIBits computes

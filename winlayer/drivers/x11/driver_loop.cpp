@@ -3,8 +3,11 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 #include "drivers/x11/driver_state.h"
+#include "user32/driver.h"  // the layer lock
 
 namespace winlayer {
 void X11Driver::State::Loop()
@@ -13,13 +16,17 @@ void X11Driver::State::Loop()
     const int connection = ConnectionNumber(d);
     std::vector<UserReport> reports;
     for (;;) {
+        bool framesDue = false;
         {
             std::lock_guard lock(mutex);
             if (stopping) {
                 return;
             }
             wakePending = false;
-            TakeRequestsLocked(Clock::now());
+            framesDue = TakeRequestsLocked(Clock::now());
+        }
+        if (framesDue) {
+            FetchFrames(Clock::now());
         }
         ApplyRequests();
         PresentFrames(Clock::now());
@@ -58,8 +65,9 @@ void X11Driver::State::Loop()
     }
 }
 
-void X11Driver::State::TakeRequestsLocked(Clock::time_point now)
+bool X11Driver::State::TakeRequestsLocked(Clock::time_point now)
 {
+    bool framesDue = false;
     // Gone first: a window made since under the same handle is a new one.
     for (const HWND handle : destroyed) {
         auto found = windows.find(handle);
@@ -105,15 +113,44 @@ void X11Driver::State::TakeRequestsLocked(Clock::time_point now)
             window.toApply.menu = true;
         }
         changed = LookChanges{};
-        const bool presenterFree = !window.presenter || window.presenter->Ready(now);
-        if (wanted.hasFrameWaiting && !window.frameToShow && presenterFree && now >= window.nextPresent) {
-            std::swap(wanted.frameWaiting, window.frameShown);
-            window.frameOrigin = wanted.frameOrigin;
-            wanted.hasFrameWaiting = false;
-            window.frameToShow = true;
-            window.nextPresent = now + std::chrono::duration_cast<Clock::duration>(presentInterval);
-        }
         window.coreHasFrame = wanted.hasFrameWaiting;
+        framesDue = framesDue || (wanted.hasFrameWaiting && CanTakeFrame(window, now));
+    }
+    return framesDue;
+}
+
+bool X11Driver::State::CanTakeFrame(const XWindow& window, Clock::time_point now) const
+{
+    const bool presenterFree = !window.presenter || window.presenter->Ready(now);
+    return !window.frameToShow && presenterFree && now >= window.nextPresent;
+}
+
+void X11Driver::State::FetchFrames(Clock::time_point now)
+{
+    // The layer lock first, as everywhere: the core calls SurfaceChanged with it held and then
+    // takes the mutex. Held only for the copies, a few a second, each of one visible frame.
+    const LayerLock layer = LockLayer();
+    std::lock_guard lock(mutex);
+    for (auto& [handle, wanted] : requests) {
+        auto found = windows.find(handle);
+        if (!wanted.hasFrameWaiting || wanted.surface == nullptr || found == windows.end()) {
+            continue;
+        }
+        XWindow& window = found->second;
+        if (!CanTakeFrame(window, now)) {
+            continue;
+        }
+        // The frame last released, even if the program has since begun drawing the next.
+        const Surface& surface = *wanted.surface;
+        const std::vector<std::uint32_t>& presented = surface.Presented();
+        window.frameShown.width = surface.width;
+        window.frameShown.height = surface.height;
+        window.frameShown.pixels.assign(presented.begin(), presented.end());
+        window.frameOrigin = wanted.frameOrigin;
+        wanted.hasFrameWaiting = false;
+        window.coreHasFrame = false;
+        window.frameToShow = true;
+        window.nextPresent = now + std::chrono::duration_cast<Clock::duration>(presentInterval);
     }
 }
 

@@ -6,7 +6,8 @@
 // thread may write), and what only the driver thread touches (the X windows, the pop-up, the
 // connection itself). The driver thread holds the mutex only to copy requests across, never
 // while it talks to the server, so neither the core nor the render thread ever waits on the
-// X server.
+// X server. The frames it copies from the windows' surfaces, which the layer lock guards: it
+// takes that lock (then the mutex) only for the frames it is about to show, a few a second.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -44,9 +45,15 @@ struct X11Driver::State {
 
     // ---- The driver thread ----
     void Loop();
-    // Copies what the core asked for into the X windows' records, and takes a waiting frame
-    // for each window that can show one now.
-    void TakeRequestsLocked(Clock::time_point now);
+    // Copies what the core asked for into the X windows' records; true when a window has a
+    // frame waiting that it can show now.
+    bool TakeRequestsLocked(Clock::time_point now);
+    // Whether `window` can take a frame now: none taken and not yet shown, its presenter free
+    // and the refresh interval since the last one passed.
+    bool CanTakeFrame(const XWindow& window, Clock::time_point now) const;
+    // Copies the newest frame of each window that can show one now, taking the layer lock
+    // (which guards the surfaces) and then the mutex.
+    void FetchFrames(Clock::time_point now);
     // window_updates.cpp
     void ApplyRequests();
     void DestroyXWindow(HWND handle, XWindow& window);

@@ -46,11 +46,14 @@ struct LookChanges {
 struct WindowRequests {
     WindowLook look;
     LookChanges changed;  // what the driver thread has yet to take
-    // The newest frame. The driver thread swaps it out, so the storage of the one before is
-    // reused while the size stays the same.
-    Surface frameWaiting;
+    // The window's surface, by reference: the program may release many frames for each one
+    // the screen shows, so none is copied as it comes. The driver thread copies the newest
+    // (Surface::Presented, kept aside while the program draws on) only when it can show it,
+    // holding the layer lock that guards the surface. The surface lives in the core's record
+    // of the window, which goes only after WindowDestroyed has taken this record out.
+    const Surface* surface = nullptr;
     POINT frameOrigin{};
-    bool hasFrameWaiting = false;
+    bool hasFrameWaiting = false;  // released since the driver thread last took a frame
 };
 
 // How far the window manager's frame reaches beyond the X window on each side.

@@ -172,12 +172,11 @@ void X11Driver::MenuTrackingChanged(HWND window, const MenuTracking& tracking)
 
 void X11Driver::SurfaceChanged(HWND window, const Surface& surface, POINT origin)
 {
+    // Only noted: the driver thread copies the frame when it can show it (FetchFrames).
     std::lock_guard lock(state_->mutex);
     if (WindowRequests* wanted = state_->FindRequestsLocked(window)) {
-        Surface& waiting = wanted->frameWaiting;
-        waiting.width = surface.width;
-        waiting.height = surface.height;
-        waiting.pixels.assign(surface.pixels.begin(), surface.pixels.end());
+        surface.KeepPresented();
+        wanted->surface = &surface;
         wanted->frameOrigin = origin;
         // A frame already waiting means the driver thread knows it has one to show; this one
         // simply replaces it.
