@@ -24,6 +24,7 @@ void SendToCore(const std::vector<UserReport>& reports)
     for (const UserReport& report : reports) {
         switch (report.kind) {
         case Kind::ClientArea: input::ClientAreaChanged(report.window, report.area); break;
+        case Kind::FrameDragged: input::FrameDragged(report.window, report.first, report.second); break;
         case Kind::Minimize: input::MinimizeClicked(report.window); break;
         case Kind::Restore: input::RestoreClicked(report.window); break;
         case Kind::Close: input::CloseClicked(report.window); break;

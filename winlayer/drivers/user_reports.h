@@ -11,10 +11,12 @@
 namespace winlayer {
 
 struct UserReport {
-    enum class Kind { ClientArea, Minimize, Restore, Close, Key, MenuPointer } kind;
+    enum class Kind { ClientArea, FrameDragged, Minimize, Restore, Close, Key, MenuPointer } kind;
     HWND window;
-    int first = 0;   // virtual key
-    int second = 0;  // no report needs a second number at present
+    // FrameDragged: the frame's new width and height, from a display that draws the Win32 frame
+    // itself (the web page). Key: the virtual key.
+    int first = 0;
+    int second = 0;
     bool withAlt = false;
     input::PointerAction action = input::PointerAction::Motion;  // MenuPointer
     input::MenuSpot spot{};

@@ -19,7 +19,7 @@ struct ClientAreaSeen {
 };
 void ClientAreaChanged(HWND window, const ClientAreaSeen& seen);
 // The user dragged the window's Win32 frame until the window measured `width` x `height` (the
-// headless display's user, who sees the Win32 frame itself).
+// headless display's user and the web page's, who see the Win32 frame itself).
 void FrameDragged(HWND window, int width, int height);
 void MinimizeClicked(HWND window);
 void RestoreClicked(HWND window);
