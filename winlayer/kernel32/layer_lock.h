@@ -14,12 +14,12 @@
 // action that a driver reported. Every path into program code releases it first.
 //
 // Pixel work runs under the layer lock: StretchDIBits writes into the window's surface, and
-// ReleaseDC hands that surface to the driver, which copies it, or keeps it by reference and
-// copies the frame later, under this lock, when it shows it (Surface::KeepPresented). The surface belongs to the window
-// record, which the window thread resizes or frees (a WM_SIZE, DestroyWindow) under this lock, so
-// drawing under it is what keeps a frame from landing in freed or resized memory. It costs the
-// window thread at most one visible frame's stretch of waiting, since StretchDIBits computes
-// only the visible destination pixels, and it allocates nothing.
+// ReleaseDC hands that surface to the driver, which copies it, or keeps it by reference and copies
+// the frame later, under this lock, when it shows it (Surface::KeepPresented). The surface belongs
+// to the window record, which the window thread resizes or frees (a WM_SIZE, DestroyWindow) under
+// this lock, so drawing under it is what keeps a frame from landing in freed or resized memory. It
+// costs the window thread at most one visible frame's stretch of waiting, since StretchDIBits
+// computes only the visible destination pixels, and it allocates nothing.
 //
 // Naming: a core function that needs the layer lock takes `const LayerLock&` (or `LayerLock&`
 // when it waits, which releases the lock meanwhile) as proof that the caller holds it; the
