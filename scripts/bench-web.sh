@@ -7,13 +7,11 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 jobs=${JOBS:-6}
-mkdir -p build-bench build-web
+mkdir -p build-bench
 cmake -S . -B build-bench -DPLASMA_WERROR=ON -DCMAKE_BUILD_TYPE=Release >build-bench/configure.log 2>&1 ||
     { cat build-bench/configure.log; exit 1; }
 cmake --build build-bench -j "$jobs" --target frame_step_time program_fps_bench
-emcmake cmake -S . -B build-web -DPLASMA_WEB=ON -DPLASMA_WERROR=ON -DCMAKE_BUILD_TYPE=Release >build-web/configure.log 2>&1 ||
-    { cat build-web/configure.log; exit 1; }
-cmake --build build-web -j "$jobs"
+JOBS=$jobs bash scripts/build-web.sh
 echo "== native"
 build-bench/bench/frame_step_time
 echo "== WebAssembly (node $(node --version))"

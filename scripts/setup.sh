@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a command needs, if any is missing:
 #   setup.sh run    building and running the program
+#   setup.sh web    that, and building the program as a web page (Emscripten) and serving it
 #   setup.sh test   that, and what the tests, benchmarks, fuzzing, the Windows cross build and the
 #                   package check need (the default)
 # As root it runs apt-get, otherwise sudo apt-get; without sudo it names the missing packages
@@ -21,8 +22,9 @@ test_packages=(
     libxtst-dev xvfb xauth x11-utils xdotool openbox
     tmux
     dpkg-dev file desktop-file-utils librsvg2-bin
-    emscripten chromium python3-websocket  # the web page, checked in headless Chromium
+    chromium python3-websocket  # the web page, checked in headless Chromium
 )
+web_packages=(emscripten python3)
 
 # The sanitizer and fuzzer runtimes of the clang that is installed, or of the one Debian's
 # clang package brings.
@@ -38,10 +40,11 @@ clang_packages()
 
 case "${1:-test}" in
     run) packages=("${run_packages[@]}") ;;
+    web) packages=("${run_packages[@]}" "${web_packages[@]}") ;;
     # shellcheck disable=SC2207  # the names hold no spaces
-    test) packages=("${run_packages[@]}" "${test_packages[@]}" $(clang_packages)) ;;
+    test) packages=("${run_packages[@]}" "${web_packages[@]}" "${test_packages[@]}" $(clang_packages)) ;;
     *)
-        echo "usage: setup.sh [run|test]" >&2
+        echo "usage: setup.sh [run|web|test]" >&2
         exit 2
         ;;
 esac

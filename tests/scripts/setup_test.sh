@@ -101,7 +101,7 @@ expect "no argument: the test set-up" contains "$calls" "Timeout=600 xvfb"
 
 run_setup install
 expect "unknown argument: exit 2" test "$code" -eq 2
-expect "unknown argument: usage" contains "$err" "usage: setup.sh [run|test]"
+expect "unknown argument: usage" contains "$err" "usage: setup.sh [run|web|test]"
 
 echo "setup: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
