@@ -14,7 +14,7 @@
 #include <optional>
 #include <vector>
 
-#include "drivers/x11/menu_colours.h"
+#include "drivers/menu_look.h"
 #include "drivers/x11/menu_view.h"
 #include "drivers/x11/x_connection.h"
 #include "menu_reading.h"
@@ -22,7 +22,7 @@
 
 namespace {
 
-namespace colours = winlayer::menu_colours;
+namespace colours = winlayer::menu_look;
 using winlayer::MenuEntry;
 using winlayer::MenuPainter;
 using winlayer::MenuText;
@@ -157,13 +157,13 @@ protected:
     RECT LabelArea(std::size_t item) const
     {
         RECT r = ItemRect(item);
-        r.left += winlayer::kPopupCheckColumn;
+        r.left += winlayer::menu_look::kPopupCheckColumn;
         return r;
     }
     RECT CheckArea(std::size_t item) const
     {
         RECT r = ItemRect(item);
-        r.right = r.left + winlayer::kPopupCheckColumn;
+        r.right = r.left + winlayer::menu_look::kPopupCheckColumn;
         return r;
     }
 

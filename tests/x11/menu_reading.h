@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "drivers/x11/menu_colours.h"
+#include "drivers/menu_look.h"
 
 namespace x11_tests {
 
-namespace menu_colours = winlayer::menu_colours;
+namespace menu_colours = winlayer::menu_look;
 
 // A range of pixel rows or columns, both ends included.
 struct Span {

@@ -103,7 +103,8 @@ protected:
     {
         const auto [width, height] = observer_.Size(popup);
         return ReadPopup(observer_.Pixels(popup, 0, 0, width, height), width, height,
-                         winlayer::kPopupBorder + winlayer::kPopupPadding, winlayer::kPopupCheckColumn);
+                         winlayer::menu_look::kPopupBorderWidth + winlayer::menu_look::kPopupPadding,
+                         winlayer::menu_look::kPopupCheckColumn);
     }
 
     void ClickItem(Window popup, const PopupItemLook& item)

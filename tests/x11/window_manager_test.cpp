@@ -116,7 +116,8 @@ protected:
             }
             const auto [width, height] = observer_.Size(popup);
             look = ReadPopup(observer_.Pixels(popup, 0, 0, width, height), width, height,
-                             winlayer::kPopupBorder + winlayer::kPopupPadding, winlayer::kPopupCheckColumn);
+                             winlayer::menu_look::kPopupBorderWidth + winlayer::menu_look::kPopupPadding,
+                         winlayer::menu_look::kPopupCheckColumn);
             return look.items.size() == 5;
         })) << "the Options pop-up did not open";
         observer_.ClickAt(popup, observer_.Size(popup).first / 2, look.items.back().rows.Middle());

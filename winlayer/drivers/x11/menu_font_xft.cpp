@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "drivers/menu_look.h"
 #include "drivers/shown_text.h"
 #include "drivers/x11/menu_font.h"
 
@@ -11,7 +12,6 @@ namespace winlayer {
 namespace {
 
 // The desktop's user-interface font at 9 points on a 96 dpi screen.
-constexpr double kPixelSize = 12.0;
 constexpr char kCheckMark[] = "\xE2\x9C\x94";  // U+2714 in UTF-8
 constexpr FcChar32 kCheckMarkCode = 0x2714;
 
@@ -88,7 +88,7 @@ private:
 std::unique_ptr<MenuFont> OpenAntialiasedMenuFont(Display* display, int screen, Visual* visual, Colormap colormap)
 {
     XftFont* font = XftFontOpen(display, screen, XFT_FAMILY, XftTypeString, "sans-serif", XFT_PIXEL_SIZE, XftTypeDouble,
-                                kPixelSize, XFT_ANTIALIAS, XftTypeBool, True, nullptr);
+                                menu_look::kTextPixels, XFT_ANTIALIAS, XftTypeBool, True, nullptr);
     if (font == nullptr) {
         return nullptr;
     }

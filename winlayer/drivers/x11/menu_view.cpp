@@ -2,19 +2,12 @@
 
 #include <algorithm>
 
-#include "drivers/x11/menu_colours.h"
 #include "user32/driver.h"
 
 namespace winlayer {
 namespace {
 
-namespace colours = menu_colours;
-
-constexpr int kBarPadding = 7;  // each side of a bar entry's text
-constexpr int kPopupItemHeight = 22;
-constexpr int kPopupSeparatorHeight = 9;
-constexpr int kPopupRightPadding = 22;
-constexpr int kShortcutGap = 24;
+namespace look = menu_look;
 
 int Width(const RECT& r) { return static_cast<int>(r.right - r.left); }
 int Height(const RECT& r) { return static_cast<int>(r.bottom - r.top); }
@@ -53,7 +46,7 @@ void MenuPainter::LayOutBar(std::vector<MenuEntry>& bar) const
 {
     int x = 0;
     for (MenuEntry& entry : bar) {
-        const int width = font_->TextWidth(entry.label) + 2 * kBarPadding;
+        const int width = font_->TextWidth(entry.label) + 2 * look::kBarPadding;
         entry.rect = RECT{x, 0, x + width, kMenuBarHeight};
         x += width;
         if (entry.opensPopup) {
@@ -70,12 +63,12 @@ SIZE MenuPainter::LayOutPopup(std::vector<MenuEntry>& items) const
         labelWidth = std::max(labelWidth, font_->TextWidth(item.label));
         shortcutWidth = std::max(shortcutWidth, font_->TextWidth(item.shortcut));
     }
-    const int inset = kPopupBorder + kPopupPadding;
-    const int width = 2 * inset + kPopupCheckColumn + labelWidth +
-                      (shortcutWidth > 0 ? kShortcutGap + shortcutWidth : 0) + kPopupRightPadding;
+    const int inset = look::kPopupBorderWidth + look::kPopupPadding;
+    const int width = 2 * inset + look::kPopupCheckColumn + labelWidth +
+                      (shortcutWidth > 0 ? look::kShortcutGap + shortcutWidth : 0) + look::kPopupRightPadding;
     int y = inset;
     for (MenuEntry& item : items) {
-        const int height = item.separator ? kPopupSeparatorHeight : kPopupItemHeight;
+        const int height = item.separator ? look::kPopupSeparatorHeight : look::kPopupItemHeight;
         item.rect = RECT{inset, y, width - inset, y + height};
         y += height;
     }
@@ -107,24 +100,24 @@ void MenuPainter::DrawText(Window window, int x, const RECT& row, const std::str
 {
     const int baseline =
         static_cast<int>(row.top) + (Height(row) - font_->Ascent() - font_->Descent() + 1) / 2 + font_->Ascent();
-    font_->Draw(window, x, baseline, text, grayed ? colours::kGrayedText : colours::kText);
+    font_->Draw(window, x, baseline, text, grayed ? look::kGrayedText : look::kText);
 }
 
 void MenuPainter::DrawCheckMark(Window window, const RECT& row, bool grayed) const
 {
-    const std::uint32_t colour = grayed ? colours::kGrayedText : colours::kText;
+    const std::uint32_t colour = grayed ? look::kGrayedText : look::kText;
     const int width = font_->CheckMarkWidth();
     if (width > 0) {
         const int baseline =
             static_cast<int>(row.top) + (Height(row) - font_->Ascent() - font_->Descent() + 1) / 2 + font_->Ascent();
-        if (font_->DrawCheckMark(window, static_cast<int>(row.left) + (kPopupCheckColumn - width) / 2, baseline,
+        if (font_->DrawCheckMark(window, static_cast<int>(row.left) + (look::kPopupCheckColumn - width) / 2, baseline,
                                  colour)) {
             return;
         }
     }
     // No such character in the font: the same tick drawn with lines, two pixels thick, a
     // short stroke down to the right and a long one up.
-    const int left = static_cast<int>(row.left) + kPopupCheckColumn / 2 - 5;
+    const int left = static_cast<int>(row.left) + look::kPopupCheckColumn / 2 - 5;
     const int middle = static_cast<int>(row.top) + Height(row) / 2;
     XSetForeground(display_, gc_, format_.PixelOf(colour));
     XSetLineAttributes(display_, gc_, 2, LineSolid, CapButt, JoinMiter);
@@ -138,14 +131,14 @@ void MenuPainter::DrawCheckMark(Window window, const RECT& row, bool grayed) con
 void MenuPainter::DrawBar(Window window, int width, const std::vector<MenuEntry>& bar, int highlighted,
                           bool popupOpen) const
 {
-    Fill(window, RECT{0, 0, std::max(width, 1), kMenuBarHeight}, colours::kBar);
+    Fill(window, RECT{0, 0, std::max(width, 1), kMenuBarHeight}, look::kBar);
     for (std::size_t i = 0; i < bar.size(); ++i) {
         const MenuEntry& entry = bar[i];
         if (static_cast<int>(i) == highlighted) {
-            Fill(window, entry.rect, popupOpen ? colours::kBarOpenFill : colours::kBarHotFill);
-            Frame(window, entry.rect, popupOpen ? colours::kBarOpenBorder : colours::kBarHotBorder);
+            Fill(window, entry.rect, popupOpen ? look::kBarOpenFill : look::kBarHotFill);
+            Frame(window, entry.rect, popupOpen ? look::kBarOpenBorder : look::kBarHotBorder);
         }
-        DrawText(window, static_cast<int>(entry.rect.left) + kBarPadding, entry.rect, entry.label, entry.grayed);
+        DrawText(window, static_cast<int>(entry.rect.left) + look::kBarPadding, entry.rect, entry.label, entry.grayed);
     }
 }
 
@@ -154,26 +147,26 @@ void MenuPainter::DrawPopup(Window window, SIZE size, const std::vector<MenuEntr
     const RECT whole{0, 0, size.cx, size.cy};
     // The window's own background too, so that what the server shows before the next drawing
     // (an exposure) is already the pop-up's colour.
-    XSetWindowBackground(display_, window, format_.PixelOf(colours::kPopup));
-    Fill(window, whole, colours::kPopup);
-    Frame(window, whole, colours::kPopupBorder);
+    XSetWindowBackground(display_, window, format_.PixelOf(look::kPopup));
+    Fill(window, whole, look::kPopup);
+    Frame(window, whole, look::kPopupBorder);
     for (std::size_t i = 0; i < items.size(); ++i) {
         const MenuEntry& item = items[i];
         const RECT& r = item.rect;
         if (item.separator) {
             const int y = static_cast<int>(r.top + r.bottom) / 2;
-            Fill(window, RECT{r.left + kPopupCheckColumn, y, r.right, y + 1}, colours::kSeparator);
+            Fill(window, RECT{r.left + look::kPopupCheckColumn, y, r.right, y + 1}, look::kSeparator);
             continue;
         }
         if (static_cast<int>(i) == highlighted) {
-            Fill(window, r, colours::kPopupHot);
+            Fill(window, r, look::kPopupHot);
         }
         if (item.checked) {
             DrawCheckMark(window, r, item.grayed);
         }
-        DrawText(window, static_cast<int>(r.left) + kPopupCheckColumn, r, item.label, item.grayed);
+        DrawText(window, static_cast<int>(r.left) + look::kPopupCheckColumn, r, item.label, item.grayed);
         if (!item.shortcut.empty()) {
-            DrawText(window, static_cast<int>(r.right) - kPopupRightPadding - font_->TextWidth(item.shortcut), r,
+            DrawText(window, static_cast<int>(r.right) - look::kPopupRightPadding - font_->TextWidth(item.shortcut), r,
                      item.shortcut, item.grayed);
         }
     }

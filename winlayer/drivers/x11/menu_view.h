@@ -1,5 +1,5 @@
 // The menu bar and its pop-ups as the X11 driver draws them: the shown menu laid out in pixels,
-// and the drawing of it in today's light Windows look (colours in menu_colours.h). What is
+// and the drawing of it in today's light Windows look (drivers/menu_look.h). What is
 // drawn is a function of the menu and of what the menu's tracking has highlighted: the bar
 // entry (open or only selected) and the pop-up's item.
 #pragma once
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "drivers/menu_look.h"
 #include "drivers/shown_menu.h"
 #include "drivers/x11/menu_font.h"
 #include "drivers/x11/pixel_format.h"
@@ -23,13 +24,6 @@ struct PixelRect {
     SIZE popupSize{};  // for a bar entry that opens a pop-up, the pop-up window's size
 };
 using MenuEntry = ShownMenuItem<PixelRect>;
-
-// The width of the column at the left of a pop-up item, before its label: where its check
-// mark goes.
-constexpr int kPopupCheckColumn = 28;
-// The pop-up window's border, and the space between it and the items.
-constexpr int kPopupBorder = 1;
-constexpr int kPopupPadding = 2;
 
 // The entry under (x, y), or -1.
 int EntryAt(const std::vector<MenuEntry>& entries, int x, int y);
