@@ -64,6 +64,7 @@ struct Desktop {
     HWND activeWindow = nullptr;
     HWND focusWindow = nullptr;
     std::uintptr_t nextHandle = 0x10000;
+    input::ReportSerial lastReportSerial = 0;  // the serial of the report queued last
 };
 
 Desktop& TheDesktop(const LayerLock& lock);
