@@ -9,6 +9,7 @@
 #include <string>
 
 #include "gdi32/surface.h"
+#include "user32/frame_mailbox.h"
 #include "user32/menu.h"
 #include "user32/thread_queue.h"
 
@@ -49,6 +50,8 @@ struct Window {
     // it starts within the client area.
     Surface surface;
     POINT surfaceOrigin{};
+    // Where ReleaseDC publishes the surface for the driver, which keeps it as long as it needs.
+    std::shared_ptr<FrameMailbox> frames = std::make_shared<FrameMailbox>();
 };
 
 struct MenuHandle {
