@@ -21,7 +21,7 @@ struct UserReport {
     input::PointerAction action = input::PointerAction::Motion;  // MenuPointer
     input::MenuSpot spot{};
     input::ClientAreaSeen area{};  // ClientArea: where the client area is now, its size
-    input::ReportSerial serial = 0;  // ClientArea: the core's number for it, once sent
+    input::ReportSerial serial = 0;  // ClientArea, Minimize, Restore: the core's number for it, once sent
 };
 
 // Adds a ClientArea report; one that follows another of the same window joins it, so that a

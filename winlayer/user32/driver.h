@@ -43,6 +43,9 @@ struct Placement {
     // answers, as the core took it; 0 when it answers none (the program placed the window, or
     // the core did).
     input::ReportSerial answers = 0;
+    // The last of the driver's reports of this window that the core had taken when it placed
+    // it: what the display did since is still on its way to the core.
+    input::ReportSerial reportsTaken = 0;
     RECT frame{};   // the Win32 frame, in screen coordinates
     RECT shown{};   // what the display shows: the client area with the menu bar above it
     RECT client{};  // the client area

@@ -182,9 +182,9 @@ void FrameDragged(HWND window, int width, int height)
     QueueInput(record);
 }
 
-void MinimizeClicked(HWND window) { QueueInput(Report(Kind::Minimize, window)); }
+ReportSerial MinimizeClicked(HWND window) { return QueueInput(Report(Kind::Minimize, window)); }
 
-void RestoreClicked(HWND window) { QueueInput(Report(Kind::Restore, window)); }
+ReportSerial RestoreClicked(HWND window) { return QueueInput(Report(Kind::Restore, window)); }
 
 void CloseClicked(HWND window) { QueueInput(Report(Kind::CloseButton, window)); }
 

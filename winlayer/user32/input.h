@@ -27,8 +27,11 @@ ReportSerial ClientAreaChanged(HWND window, const ClientAreaSeen& seen);
 // The user dragged the window's Win32 frame until the window measured `width` x `height` (the
 // headless display's user and the web page's, who see the Win32 frame itself).
 void FrameDragged(HWND window, int width, int height);
-void MinimizeClicked(HWND window);
-void RestoreClicked(HWND window);
+// The window minimised or restored by the display's own means (a window manager's button, a task
+// bar): the report's serial, which the core's placements name once it has taken the report
+// (Placement::reportsTaken); 0 when the window is gone.
+ReportSerial MinimizeClicked(HWND window);
+ReportSerial RestoreClicked(HWND window);
 // The close button of the caption clicked: Win32's road is WM_NCLBUTTONDOWN on HTCLOSE, which
 // DefWindowProcA turns into WM_SYSCOMMAND SC_CLOSE with the point clicked.
 void CloseClicked(HWND window);

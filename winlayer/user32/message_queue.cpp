@@ -93,6 +93,9 @@ std::optional<MSG> NextMessage(LayerLock& lock, HWND window, UINT filterMin, UIN
         if (!self.input.empty() && removal == Removal::Remove) {
             const InputRecord report = self.input.front();
             self.input.pop_front();
+            if (Window* reported = FindWindowRecord(lock, report.window)) {
+                reported->reportsTaken = report.serial;
+            }
             lock.unlock();
             std::optional<MSG> produced = TakeInput(report);
             lock.lock();

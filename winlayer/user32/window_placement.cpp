@@ -90,6 +90,7 @@ Placement PlacementOf(const Window& window, input::ReportSerial answers)
 {
     Placement placement;
     placement.answers = answers;
+    placement.reportsTaken = window.reportsTaken;
     placement.frame = window.frame;
     placement.client = window.client;
     placement.shown = window.client;

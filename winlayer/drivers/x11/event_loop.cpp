@@ -176,10 +176,16 @@ void EventLoop::DestroyXWindow(HWND handle, XWindow& window)
 
 void EventLoop::NoteReports(const std::vector<UserReport>& reports)
 {
+    using Kind = UserReport::Kind;
     for (const UserReport& report : reports) {
         XWindow* window = Find(report.window);
-        if (report.kind == UserReport::Kind::ClientArea && report.serial != 0 && window != nullptr) {
+        if (window == nullptr || report.serial == 0) {
+            continue;
+        }
+        if (report.kind == Kind::ClientArea) {
             window->displayed.lastReport = report.serial;
+        } else if (report.kind == Kind::Minimize || report.kind == Kind::Restore) {
+            window->lastStateReport = report.serial;
         }
     }
 }

@@ -44,7 +44,8 @@ private:
     void TakeFrames(Clock::time_point now);
     void ApplyRequests();
     void DestroyXWindow(HWND handle, XWindow& window);
-    // Notes in each window the serials of the reports of its client area just made.
+    // Notes in each window the serials of the reports of its client area, its minimising and
+    // its restoring just made.
     void NoteReports(const std::vector<UserReport>& reports);
     // x_events.cpp
     void Handle(const XEvent& event, std::vector<UserReport>& reports);

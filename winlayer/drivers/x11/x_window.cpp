@@ -92,7 +92,8 @@ void XWindow::ApplyTitle(XConnection& x)
 void XWindow::ApplyVisibility(XConnection& x)
 {
     const Placement& placement = look.placement;
-    if (placement.visible == visibleApplied && placement.minimized == minimizedApplied) {
+    if ((placement.visible == visibleApplied && placement.minimized == minimizedApplied) ||
+        placement.reportsTaken < lastStateReport) {
         return;
     }
     visibleApplied = placement.visible;

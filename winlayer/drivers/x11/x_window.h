@@ -48,8 +48,8 @@ struct XWindow {
     void Destroy(XConnection& x);
     void ApplyTitle(XConnection& x);
     // Maps, withdraws, iconifies or restores the X window, when the core's placement says so
-    // anew: the X side may be ahead of the core (iconified by the window manager, the report on
-    // its way) and must not be put back.
+    // anew: not while the core has yet to take the window manager's own minimising or
+    // restoring, which the display shows already and must not be undone.
     void ApplyVisibility(XConnection& x);
     // Shows the frame taken last, or shows it again when the window was exposed.
     void Present(Clock::time_point now);
@@ -85,6 +85,7 @@ struct XWindow {
     int ownUnmaps = 0;  // UnmapNotify events still to come from our own unmapping
     bool visibleApplied = false;    // the core's visibility last carried out
     bool minimizedApplied = false;
+    input::ReportSerial lastStateReport = 0;  // of the window manager's minimising or restoring
 
     // Where the display shows the window, as the driver knows it: the rectangle (client area
     // and menu bar, as in the core's placement) and the last report of it to the core.
