@@ -1,7 +1,8 @@
 // The real `plasma` under a window manager and without one (the test command runs the X11
 // tests on a bare Xvfb and again with openbox): where the window lands, that the user's moves
-// and the manager's maximising reach the program, and what the window tells task bars about
-// itself. Everything is read from the server through a second connection.
+// and the manager's maximising reach the program, that moving it there and back or minimising
+// and restoring it however often leaves it where it was, and what the window tells task bars
+// about itself. Everything is read from the server through a second connection.
 #include <X11/keysym.h>
 #include <unistd.h>
 
@@ -31,6 +32,11 @@ constexpr int kBareX = kFrameX + 4;
 constexpr int kBareY = kFrameY + 4 + 18;
 
 using Placement = XObserver::Placement;
+
+// Moves there and back, and minimisings and restorings, in a row.
+constexpr int kCycles = 200;
+// How often the cycles look whether the change they made has come: each waits for its own.
+constexpr std::chrono::milliseconds kOften{2};
 
 class PlasmaWindowPlacement : public ::testing::Test {
 protected:
@@ -86,10 +92,11 @@ protected:
         return managed_ ? std::make_pair(kFrameX, kFrameY) : std::make_pair(kBareX, kBareY);
     }
 
-    ::testing::AssertionResult FrameComesTo(std::pair<int, int> corner)
+    ::testing::AssertionResult FrameComesTo(std::pair<int, int> corner,
+                                            std::chrono::milliseconds interval = std::chrono::milliseconds(20))
     {
         std::optional<std::pair<int, int>> seen;
-        if (WaitFor([&] { return (seen = FrameCorner()) == corner; })) {
+        if (WaitFor([&] { return (seen = FrameCorner()) == corner; }, kPatience, interval)) {
             return ::testing::AssertionSuccess();
         }
         auto text = [](const std::optional<std::pair<int, int>>& at) {
@@ -99,7 +106,8 @@ protected:
                                              << ", not " << text(corner);
     }
 
-    void ChooseOptimalSize()
+    // Clicks "Options" on the menu bar.
+    void ClickOptions()
     {
         std::vector<Span> labels;
         ASSERT_TRUE(WaitFor([&] {
@@ -108,6 +116,21 @@ protected:
             return labels.size() == 2;
         })) << "the bar does not show \"Options\" and \"Exit\"";
         observer_.ClickAt(window_, labels[0].Middle(), kMenuStrip / 2);
+    }
+
+    // Opens the Options pop-up and closes it with a click on the picture: once it has closed,
+    // the program has taken every report made before, and the driver has carried out its answers.
+    void OpenAndCloseTheMenu()
+    {
+        ClickOptions();
+        ASSERT_TRUE(WaitFor([&] { return observer_.MappedPopup() != 0; })) << "the Options pop-up did not open";
+        observer_.ClickAt(window_, 100, kMenuStrip + 100);
+        ASSERT_TRUE(WaitFor([&] { return observer_.MappedPopup() == 0; })) << "the Options pop-up stayed open";
+    }
+
+    void ChooseOptimalSize()
+    {
+        ClickOptions();
         Window popup = 0;
         PopupLook look;
         ASSERT_TRUE(WaitFor([&] {
@@ -234,6 +257,54 @@ TEST_F(PlasmaWindowPlacement, MovedUpAndLeftItIsPaintedToItsEdges)
     observer_.MoveFrameTo(window_, -100, -60);
     ASSERT_TRUE(FrameComesTo({-100, -60}));
     EXPECT_TRUE(EdgesArePainted(observer_, window_));
+}
+
+TEST_F(PlasmaWindowPlacement, MovedThereAndBackTwoHundredTimesItEndsWhereItStarted)
+{
+    ASSERT_TRUE(FrameComesTo(Home()));
+    const std::pair<int, int> size = observer_.Size(window_);
+    const std::pair<int, int> there{300, 200};
+    for (int cycle = 1; cycle <= kCycles; ++cycle) {
+        observer_.MoveFrameTo(window_, there.first, there.second);
+        ASSERT_TRUE(FrameComesTo(there, kOften)) << "moving there, cycle " << cycle;
+        observer_.MoveFrameTo(window_, Home().first, Home().second);
+        ASSERT_TRUE(FrameComesTo(Home(), kOften)) << "moving back, cycle " << cycle;
+    }
+    OpenAndCloseTheMenu();
+    EXPECT_TRUE(FrameComesTo(Home()));
+    EXPECT_EQ(observer_.Size(window_), size);
+    EXPECT_TRUE(CaptionBecomes(256, 200));
+}
+
+TEST_F(PlasmaWindowPlacement, MinimisedAndRestoredTwoHundredTimesItEndsWhereItStarted)
+{
+    if (!managed_) {
+        GTEST_SKIP() << "minimising is the window manager's; none runs";
+    }
+    ASSERT_TRUE(FrameComesTo(Home()));
+    const std::pair<int, int> size = observer_.Size(window_);
+    constexpr long kNormal = 1;
+    constexpr long kIconic = 3;
+    for (int cycle = 1; cycle <= kCycles; ++cycle) {
+        // As the user does it: the frame's iconify button, which openbox's title has third from
+        // the right (icon, title, iconify, maximise, close), then the task bar's entry.
+        std::vector<Window> buttons;
+        ASSERT_TRUE(WaitFor([&] { return (buttons = observer_.FrameButtons(window_)).size() >= 3; }, kPatience, kOften))
+            << "the frame shows no buttons, cycle " << cycle;
+        const Window iconify = buttons[buttons.size() - 3];
+        const auto [width, height] = observer_.Size(iconify);
+        observer_.ClickAt(iconify, width / 2, height / 2);
+        ASSERT_TRUE(WaitFor([&] { return observer_.WmState(window_) == kIconic; }, kPatience, kOften))
+            << "not minimised, cycle " << cycle;
+        observer_.Activate(window_);
+        ASSERT_TRUE(WaitFor([&] { return observer_.WmState(window_) == kNormal; }, kPatience, kOften))
+            << "not restored, cycle " << cycle;
+        ASSERT_TRUE(FrameComesTo(Home(), kOften)) << "restored, cycle " << cycle;
+    }
+    OpenAndCloseTheMenu();
+    EXPECT_TRUE(FrameComesTo(Home()));
+    EXPECT_EQ(observer_.Size(window_), size);
+    EXPECT_TRUE(CaptionBecomes(256, 200));
 }
 
 TEST_F(PlasmaWindowPlacement, NamesItselfForTaskBarsAndWindowSwitchers)

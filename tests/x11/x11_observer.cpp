@@ -14,7 +14,8 @@
 
 namespace x11_tests {
 
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout,
+             std::chrono::milliseconds interval)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
@@ -24,7 +25,7 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds t
         if (std::chrono::steady_clock::now() > deadline) {
             return false;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(interval);
     }
 }
 
@@ -207,6 +208,54 @@ std::optional<XObserver::Placement> XObserver::PlacementOf(Window window)
 std::vector<long> XObserver::FrameExtents(Window window)
 {
     return PropertyItems<long>(display_, window, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+}
+
+long XObserver::WmState(Window window)
+{
+    const Atom wmState = XInternAtom(display_, "WM_STATE", False);
+    const std::vector<long> value = PropertyItems<long>(display_, window, "WM_STATE", wmState);
+    return value.empty() ? 0 : value[0];
+}
+
+std::vector<Window> XObserver::FrameButtons(Window window)
+{
+    // The window manager's frame is the top-level window that holds the client.
+    Window frame = window;
+    for (;;) {
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display_, frame, &root, &parent, &children, &count) == 0) {
+            return {};
+        }
+        if (children != nullptr) {
+            XFree(children);
+        }
+        if (parent == root) {
+            break;
+        }
+        frame = parent;
+    }
+    const std::optional<Placement> client = PlacementOf(window);
+    if (frame == window || !client) {
+        return {};
+    }
+    std::vector<std::pair<int, Window>> buttons;
+    for (const Window strip : ChildrenOf(display_, frame)) {
+        for (const Window inside : ChildrenOf(display_, strip)) {
+            const std::optional<Placement> at = PlacementOf(inside);
+            if (at && Viewable(display_, inside) && at->width == at->height && at->width >= 8 && at->y < client->y) {
+                buttons.emplace_back(at->x, inside);
+            }
+        }
+    }
+    std::sort(buttons.begin(), buttons.end());
+    std::vector<Window> ordered;
+    for (const auto& [x, button] : buttons) {
+        ordered.push_back(button);
+    }
+    return ordered;
 }
 
 std::pair<std::string, std::string> XObserver::ClassHint(Window window)
@@ -466,6 +515,15 @@ void XObserver::Unmap(Window window)
 void XObserver::Map(Window window)
 {
     XMapWindow(display_, window);
+    XSync(display_, False);
+}
+
+void XObserver::Activate(Window window)
+{
+    // As task bars and wmctrl do it: asked of the manager, from a pager (source 2), now; and
+    // mapped, raised, which restores an iconified window under any manager.
+    SendToWindowManager(display_, window, "_NET_ACTIVE_WINDOW", {2, CurrentTime, 0});
+    XMapRaised(display_, window);
     XSync(display_, False);
 }
 

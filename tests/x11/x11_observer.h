@@ -19,8 +19,9 @@ using Window = unsigned long;  // an X window id (XID)
 // How long a test waits for the program before it gives up: long, for a loaded machine.
 inline constexpr std::chrono::milliseconds kPatience{20000};
 
-// Polls `condition` until it holds or `timeout` passes.
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = kPatience);
+// Polls `condition`, every `interval`, until it holds or `timeout` passes.
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = kPatience,
+             std::chrono::milliseconds interval = std::chrono::milliseconds(20));
 
 class XObserver {
 public:
@@ -57,6 +58,11 @@ public:
     std::optional<Placement> PlacementOf(Window window);
     // _NET_FRAME_EXTENTS: left, right, top, bottom; empty when the window has none.
     std::vector<long> FrameExtents(Window window);
+    // WM_STATE's state, as the window manager sets it: 1 normal, 3 iconic; 0 when it has none.
+    long WmState(Window window);
+    // The buttons the window manager draws in the window's frame above it (mapped square
+    // windows in its title strip), left to right; none without a window manager.
+    std::vector<Window> FrameButtons(Window window);
     // WM_CLASS's two strings, instance and class; WM_CLIENT_MACHINE; _NET_WM_PID (-1 if none).
     std::pair<std::string, std::string> ClassHint(Window window);
     std::string ClientMachine(Window window);
@@ -98,6 +104,9 @@ public:
     // What a window manager does to iconify a window and to restore it.
     void Unmap(Window window);
     void Map(Window window);
+    // What a task bar does to bring a window back: asks the window manager to activate it, and
+    // maps it.
+    void Activate(Window window);
 
     _XDisplay* Display() { return display_; }
 
