@@ -16,8 +16,9 @@ using namespace std::chrono_literals;
 // Long enough for a sanitizer build on a busy machine; tests wait only as long as they must.
 constexpr std::chrono::milliseconds kPatience = 15s;
 
-// Whether `condition` became true within `timeout`.
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = kPatience);
+// Whether `condition` became true within `timeout`, looked at every `interval`.
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = kPatience,
+             std::chrono::milliseconds interval = 50ms);
 
 // One cell of a captured row, with the colours tmux reports for it (-1: the default).
 struct StyledCell {
