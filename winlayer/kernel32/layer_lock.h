@@ -10,6 +10,10 @@
 // (user32/input.h) with their mutex released, and take frames from a window's frame mailbox,
 // which needs no lock. So the two can never be taken in the other order.
 //
+// One other lock: kernel32/module_resources.cpp's, which guards where the program's resources
+// are (registered by a static initialiser before main). It is taken last: read with the layer
+// lock held (a menu loaded from the resources), and nothing is taken while it is held.
+//
 // Never held while program code runs: a window procedure, a thread's start routine, or a user
 // action that a driver reported. Every path into program code releases it first.
 //
