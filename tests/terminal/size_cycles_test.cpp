@@ -6,8 +6,8 @@
 
 #include <cstdlib>
 #include <functional>
-#include <regex>
 #include <string>
+#include <string_view>
 
 #include "pseudo_terminal.h"
 #include "tmux_pane.h"
@@ -44,11 +44,18 @@ int ResizeThereAndBack(const Terminal& terminal, int cycles, int sizes)
 // The number after '#' in a caption.
 int SizesIn(const std::string& caption) { return std::stoi(caption.substr(caption.find('#') + 1)); }
 
-// Whether `output` asks the terminal to take a size (CSI 8 ; rows ; columns t).
+// Whether `output` asks the terminal to take a size (CSI 8 ; rows ; columns t), not to be
+// taken for moving the cursor to row 8 (CSI 8 ; column H).
 bool AsksForASize(const std::string& output)
 {
-    static const std::regex request("\x1b\\[8;[0-9]+;[0-9]+t");
-    return std::regex_search(output, request);
+    const std::string_view start = "\x1b[8;";
+    for (std::size_t at = output.find(start); at != std::string::npos; at = output.find(start, at + 1)) {
+        const std::size_t end = output.find_first_not_of("0123456789;", at + start.size());
+        if (end != std::string::npos && output[end] == 't') {
+            return true;
+        }
+    }
+    return false;
 }
 
 TEST(TerminalSizeCycles, ResizedThereAndBackTwoHundredTimesTheWindowEndsAsItWas)
