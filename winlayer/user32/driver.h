@@ -63,9 +63,10 @@ public:
 
     // The screen, in pixels.
     virtual SIZE ScreenSize() const { return SIZE{1920, 1080}; }
-    // The smallest a user can make a sizable window (WM_GETMINMAXINFO's default minimum
-    // tracking size): the classic one, unless the display lets windows be smaller.
-    virtual SIZE MinimumWindowSize() const { return kMinimumTrackSize; }
+    // Whether the display shows a client area of any size, down to none: a window may then be
+    // as small as its frame (WM_GETMINMAXINFO's default minimum tracking size), where Win32
+    // keeps it to the classic smallest size.
+    virtual bool ShowsAnyClientSize() const { return false; }
 
     // A new window, and the mailbox its frames will come through for as long as the driver
     // keeps it.

@@ -26,14 +26,17 @@ RECT DefaultFrame(const LayerLock& lock, int x, int y, int width, int height)
     return RECT{x, y, x + width, y + height};
 }
 
-MINMAXINFO DefaultMinMaxInfo(const LayerLock& lock)
+MINMAXINFO DefaultMinMaxInfo(const LayerLock& lock, const Window* window)
 {
     const SIZE screen = CurrentDriver(lock).ScreenSize();
     MINMAXINFO info{};
     info.ptMaxSize = POINT{screen.cx + 2 * kFrameSize, screen.cy + 2 * kFrameSize};
     info.ptMaxPosition = POINT{-kFrameSize, -kFrameSize};
-    const SIZE smallest = CurrentDriver(lock).MinimumWindowSize();
-    info.ptMinTrackSize = POINT{smallest.cx, smallest.cy};
+    info.ptMinTrackSize = POINT{kMinimumTrackSize.cx, kMinimumTrackSize.cy};
+    if (window != nullptr && CurrentDriver(lock).ShowsAnyClientSize()) {
+        const RECT frame = FrameRectOfClient(RECT{}, window->style, window->menu != nullptr);
+        info.ptMinTrackSize = POINT{frame.right - frame.left, frame.bottom - frame.top};
+    }
     info.ptMaxTrackSize = POINT{32767, 32767};
     return info;
 }
@@ -52,7 +55,7 @@ MINMAXINFO MinMaxInfoFor(HWND window)
     MINMAXINFO info;
     {
         auto lock = LockLayer();
-        info = DefaultMinMaxInfo(lock);
+        info = DefaultMinMaxInfo(lock, FindWindowRecord(lock, window));
     }
     SendMessageA(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
     return info;

@@ -97,11 +97,6 @@ TerminalDriver::~TerminalDriver()
 
 SIZE TerminalDriver::ScreenSize() const { return kScreen; }
 
-SIZE TerminalDriver::MinimumWindowSize() const
-{
-    return SIZE{2 * kFrameSize, 2 * kFrameSize + kCaptionHeight + kMenuBarHeight};
-}
-
 void TerminalDriver::WindowCreated(HWND window, const std::shared_ptr<FrameMailbox>& frames)
 {
     std::lock_guard lock(state_->mutex);

@@ -34,7 +34,7 @@ public:
 
     SIZE ScreenSize() const override;
     // A terminal can be as small as one cell, so a window can be as small as its frame.
-    SIZE MinimumWindowSize() const override;
+    bool ShowsAnyClientSize() const override { return true; }
     void WindowCreated(HWND window, const std::shared_ptr<FrameMailbox>& frames) override;
     void WindowPlaced(HWND window, const Placement& placement) override;
     void TitleChanged(HWND window, const std::string& title) override;
