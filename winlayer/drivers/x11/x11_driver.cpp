@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "drivers/quoted_text.h"
 #include "drivers/x11/driver_state.h"
 #include "drivers/x11/refresh_rate.h"
 
@@ -75,7 +76,8 @@ std::unique_ptr<X11Driver> X11Driver::Open(const char* displayName, std::string*
     }
     DisplayPtr display(XOpenDisplay(displayName));
     if (!display) {
-        why = "cannot open the X display";
+        // Named as Xlib took it, so that a user sees at once whether it is the display meant.
+        why = "cannot open the X display " + QuotedForMessage(XDisplayName(displayName));
         return nullptr;
     }
     const std::optional<PixelFormat> format = PixelFormat::OfScreen(display.get(), DefaultScreen(display.get()), &why);
