@@ -15,7 +15,7 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "colour-flow animation in a resizable wind
 string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
     "Plasma animates a colour-flow effect in one resizable window and shows its"
     "frame rate in the caption. It opens an X11 window or, without an X display,"
-    "draws in the terminal in 24-bit colour.")
+    "draws in the terminal in colour.")
 set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 
 if(WIN32)
