@@ -72,7 +72,8 @@ FAKE_MISSING="libxft-dev cmake" FAKE_UID=1000 run_setup run
 expect "no root, no sudo: exit 1" test "$code" -eq 1
 expect "no root, no sudo: one line on stderr" one_line "$err"
 expect "no root, no sudo: names the packages" contains "$err" "missing Debian packages: cmake libxft-dev"
-expect "no root, no sudo: gives the apt-get line" contains "$err" "apt-get install cmake libxft-dev"
+# On a fresh machine the package lists are empty: they are fetched first.
+expect "no root, no sudo: gives the apt-get lines" contains "$err" "apt-get update && apt-get install cmake libxft-dev"
 expect "no root, no sudo: nothing run" test -z "$calls"
 
 # Not root, with sudo: apt-get through sudo, the front end set inside it.
