@@ -58,27 +58,10 @@ add_custom_target(plasma_documents ALL
 install(FILES "${plasma_packaging_out}/plasma.6.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man6")
 install(FILES "${plasma_packaging_out}/changelog.gz" DESTINATION "${plasma_doc_dir}")
 
-# Bitmap icons, drawn from the SVG at build time where rsvg-convert (librsvg2-bin) is there.
-find_program(PLASMA_RSVG_CONVERT rsvg-convert)
-if(PLASMA_RSVG_CONVERT)
-    set(icon_files "")
-    foreach(size 16 32 48 256)
-        set(png "${plasma_packaging_out}/icons/${size}x${size}/plasma.png")
-        add_custom_command(
-            OUTPUT "${png}"
-            COMMAND "${CMAKE_COMMAND}" -E make_directory "${plasma_packaging_out}/icons/${size}x${size}"
-            COMMAND "${PLASMA_RSVG_CONVERT}" -w ${size} -h ${size} -o "${png}"
-                    "${PROJECT_SOURCE_DIR}/packaging/plasma.svg"
-            DEPENDS "${PROJECT_SOURCE_DIR}/packaging/plasma.svg"
-            COMMENT "Drawing the ${size}x${size} icon"
-            VERBATIM)
-        list(APPEND icon_files "${png}")
-        install(FILES "${png}" DESTINATION "${plasma_icon_dir}/${size}x${size}/apps")
-    endforeach()
-    add_custom_target(plasma_icons ALL DEPENDS ${icon_files})
-else()
-    message(STATUS "rsvg-convert not found (librsvg2-bin): the install has the SVG icon only")
-endif()
+# The icon in the sizes desktops look for beside the SVG (scripts/draw_icon.py draws them all).
+foreach(size 16 32 48 256)
+    install(FILES "packaging/icons/${size}x${size}/plasma.png" DESTINATION "${plasma_icon_dir}/${size}x${size}/apps")
+endforeach()
 
 # The Debian package: its dependencies come from the libraries the program links. (The
 # Windows release is stripped at link, so the ZIP holds the very executable that was checked.)

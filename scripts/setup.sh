@@ -19,7 +19,7 @@ test_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     g++-multilib
     g++-mingw-w64-i686 python3 python3-pefile
-    libxtst-dev xvfb xauth x11-utils xdotool openbox
+    libxtst-dev libpng-dev xvfb xauth x11-utils xdotool openbox
     tmux
     dpkg-dev file desktop-file-utils librsvg2-bin
     chromium python3-websocket  # the web page, checked in headless Chromium
