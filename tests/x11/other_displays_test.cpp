@@ -14,6 +14,7 @@
 #include <string>
 
 #include "child_process.h"
+#include "common/cannot_run.h"
 #include "common/program_caption.h"
 #include "menu_reading.h"
 #include "own_xvfb.h"
@@ -36,7 +37,7 @@ TEST_P(PlasmaOnDepth, ShowsTheLightMenuBarAndAChangingPicture)
     const ScreenCase c = GetParam();
     OwnXvfb server(c.depth);
     if (server.Display().empty()) {
-        GTEST_SKIP() << "cannot start an Xvfb of depth " << c.depth;
+        CANNOT_RUN("cannot start an Xvfb of depth " << c.depth);
     }
     XObserver observer(server.Display().c_str());
     ASSERT_TRUE(observer.Connected());
@@ -92,7 +93,7 @@ TEST(PlasmaOnEightBits, RefusesInOneLineNamingTheVisualAndExitsWithOne)
 {
     OwnXvfb server(8);
     if (server.Display().empty()) {
-        GTEST_SKIP() << "cannot start an 8-bit Xvfb";
+        CANNOT_RUN("cannot start an 8-bit Xvfb");
     }
     const std::string errors = ::testing::TempDir() + "plasma_8bit_stderr_" + std::to_string(getpid());
     ChildProcess plasma(PLASMA_BINARY, {"WINLAYER_DRIVER=x11", "DISPLAY=" + server.Display()}, errors);

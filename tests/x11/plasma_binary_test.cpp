@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "child_process.h"
+#include "common/cannot_run.h"
 #include "common/program_caption.h"
 #include "drivers/x11/menu_view.h"
 #include "menu_reading.h"
@@ -41,7 +42,7 @@ protected:
     void SetUp() override
     {
         if (std::getenv("DISPLAY") == nullptr) {
-            GTEST_SKIP() << "no X display; the test command runs these under Xvfb";
+            CANNOT_RUN("no X display; the test command runs these under Xvfb");
         }
         ASSERT_TRUE(observer_.Connected());
         std::vector<std::string> environment{"WINLAYER_DRIVER=x11"};

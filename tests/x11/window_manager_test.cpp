@@ -13,6 +13,7 @@
 #include <string>
 
 #include "child_process.h"
+#include "common/cannot_run.h"
 #include "common/program_caption.h"
 #include "drivers/x11/menu_view.h"
 #include "menu_reading.h"
@@ -38,7 +39,7 @@ protected:
     void SetUp() override
     {
         if (std::getenv("DISPLAY") == nullptr) {
-            GTEST_SKIP() << "no X display; the test command runs these under Xvfb";
+            CANNOT_RUN("no X display; the test command runs these under Xvfb");
         }
         ASSERT_TRUE(observer_.Connected());
         managed_ = observer_.WindowManagerRunning();
@@ -183,11 +184,21 @@ TEST_F(PlasmaWindowPlacement, AfterTheUserMovesItOptimalSizePutsItBack)
                                          << "painted, the bottom row " << (painted(row) ? "is" : "is not");
 }
 
-TEST_F(PlasmaWindowPlacement, MaximisedItShowsTheWholeClientAreaAndRestoredItsFormerOne)
-{
-    if (!managed_) {
-        GTEST_SKIP() << "maximising is the window manager's; none runs";
+// Maximising is the window manager's: these run only where one does (the test command leaves
+// them out of its run on a bare server).
+class ManagedPlasmaWindow : public PlasmaWindowPlacement {
+protected:
+    void SetUp() override
+    {
+        PlasmaWindowPlacement::SetUp();
+        if (!HasFatalFailure() && !IsSkipped() && !managed_) {
+            CANNOT_RUN("no window manager runs on this display; maximising is the manager's");
+        }
     }
+};
+
+TEST_F(ManagedPlasmaWindow, MaximisedItShowsTheWholeClientAreaAndRestoredItsFormerOne)
+{
     // The effect pours its colour down from the top, over frames: once it has reached the
     // bottom, the picture, stretched to any size, reaches every edge.
     ASSERT_TRUE(EdgesArePainted(observer_, window_));
@@ -209,11 +220,8 @@ TEST_F(PlasmaWindowPlacement, MaximisedItShowsTheWholeClientAreaAndRestoredItsFo
     EXPECT_TRUE(FrameComesTo(Home()));
 }
 
-TEST_F(PlasmaWindowPlacement, OptimalSizeOfAMaximisedWindowGivesItThatSizeAndPlace)
+TEST_F(ManagedPlasmaWindow, OptimalSizeOfAMaximisedWindowGivesItThatSizeAndPlace)
 {
-    if (!managed_) {
-        GTEST_SKIP() << "maximising is the window manager's; none runs";
-    }
     observer_.MoveFrameTo(window_, 300, 200);
     ASSERT_TRUE(FrameComesTo({300, 200}));
     observer_.Maximize(window_);
