@@ -31,13 +31,14 @@ quietly() {  # quietly COMMAND...: runs it, showing its output only when it fail
 }
 has_line() { grep -qxF -- "$2" <<<"$1"; }
 has_match() { grep -qE -- "$2" <<<"$1"; }
-cannot() {  # cannot WHY: a check that cannot run here, which fails in CI
+cannot() {  # cannot WHY: a check that cannot run here, which fails in CI; the test command counts it
     if [ -n "${CI:-}" ]; then
         echo "FAILED: $1 (CI is set: every check must run)"
         failed=$((failed + 1))
     else
         echo "skipped: $1"
         skipped=$((skipped + 1))
+        [ -z "${PLASMA_TEST_RESULTS:-}" ] || echo "package check: $1" >>"$PLASMA_TEST_RESULTS/skipped.txt"
     fi
 }
 summary() { echo "package: $passed passed, $failed failed, $skipped skipped"; }
