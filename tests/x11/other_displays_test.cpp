@@ -15,9 +15,9 @@
 
 #include "child_process.h"
 #include "common/cannot_run.h"
-#include "common/program_caption.h"
 #include "menu_reading.h"
 #include "own_xvfb.h"
+#include "shown_program.h"
 #include "x11_observer.h"
 
 namespace x11_tests {
@@ -49,12 +49,7 @@ TEST_P(PlasmaOnDepth, ShowsTheLightMenuBarAndAChangingPicture)
     ChildProcess plasma(PLASMA_BINARY, environment);
     ASSERT_TRUE(plasma.Started());
     Window window = 0;
-    ASSERT_TRUE(WaitFor([&] { return (window = observer.TopLevelOfProcess(plasma.Pid())) != 0; }))
-        << "the program mapped no window";
-    ASSERT_TRUE(WaitFor([&] {
-        const auto caption = plasma_tests::ParseCaption(observer.Utf8Title(window));
-        return caption && caption->size == "256x200" && caption->rate;
-    })) << "the title is \"" << observer.Utf8Title(window) << "\"";
+    ASSERT_TRUE(WaitForCaptionedWindow(observer, plasma.Pid(), "256x200", window));
 
     // White is white at any depth: the bar's colour, read back, is exactly the bar's.
     std::vector<std::uint32_t> strip;

@@ -14,6 +14,7 @@
 #include "child_process.h"
 #include "common/program_caption.h"
 #include "own_xvfb.h"
+#include "shown_program.h"
 #include "x11_observer.h"
 
 namespace x11_tests {
@@ -43,12 +44,7 @@ TEST_P(PlasmaOnScreenRate, SendsOneFrameARefreshWhileTheCaptionCountsMore)
     ChildProcess plasma(PLASMA_BINARY, {"WINLAYER_DRIVER=x11", "WINLAYER_X11_NO_SHM=1", "DISPLAY=" + server.Display()});
     ASSERT_TRUE(plasma.Started());
     Window window = 0;
-    ASSERT_TRUE(WaitFor([&] { return (window = observer.TopLevelOfProcess(plasma.Pid())) != 0; }))
-        << "the program mapped no window";
-    ASSERT_TRUE(WaitFor([&] {
-        const auto caption = plasma_tests::ParseCaption(observer.Utf8Title(window));
-        return caption && caption->size == "256x200" && caption->rate;
-    })) << "the title is \"" << observer.Utf8Title(window) << "\"";
+    ASSERT_TRUE(WaitForCaptionedWindow(observer, plasma.Pid(), "256x200", window));
 
     const auto start = std::chrono::steady_clock::now();
     const long long before = plasma.BytesWritten();
