@@ -4,11 +4,11 @@
 # CI is set; something left in /tmp is named; a clean command passes with its own exit status.
 # Usage: watch_tests_test.sh PATH/TO/watch_tests.py
 set -uo pipefail
+# shellcheck source=tests/scripts/cases.sh
+source "$(dirname "$0")/cases.sh"
 watch=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work" "${left_in_tmp:-}"' EXIT
-passed=0
-failed=0
 
 # run_watch [VAR=value...] -- COMMAND...: the watch over COMMAND; sets code and out.
 run_watch() {
@@ -21,18 +21,7 @@ run_watch() {
     out=$(env -u CI "${variables[@]}" /usr/bin/python3 "$watch" "$work/results" "$@" 2>&1)
     code=$?
 }
-expect() {  # expect WHAT CONDITION...
-    local what=$1
-    shift
-    if "$@"; then
-        passed=$((passed + 1))
-    else
-        failed=$((failed + 1))
-        echo "FAILED: $what (exit $code)"
-        echo "$out" | sed 's/^/  /'
-    fi
-}
-contains() { [[ "$1" == *"$2"* ]]; }
+seen() { sed 's/^/  /' <<<"$out"; }
 
 run_watch -- bash -c 'exit 0'
 expect "clean: exit 0" test "$code" -eq 0
@@ -62,5 +51,4 @@ left_in_tmp=$(mktemp -u /tmp/watch-tests-case-XXXXXX)
 run_watch -- mkdir "$left_in_tmp"
 expect "left in /tmp: named" contains "$out" "   $left_in_tmp"
 
-echo "watch: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish watch
