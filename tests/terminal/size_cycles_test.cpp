@@ -4,11 +4,11 @@
 // waits for its own change, and a size given twice, or one too many, shows.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 #include <string>
 #include <string_view>
 
+#include "common/cannot_run.h"
 #include "pseudo_terminal.h"
 #include "tmux_pane.h"
 
@@ -93,12 +93,10 @@ TEST(TerminalSizeCycles, ResizedThereAndBackTwoHundredTimesTheWindowEndsAsItWas)
 TEST(TerminalSizeCycles, InTmuxResizedThereAndBackTheWindowEndsAsItWas)
 {
     if (!TmuxPane::Available()) {
-        if (std::getenv("CI") != nullptr) {
-            FAIL() << "tmux is not installed (scripts/setup.sh installs it)";
-        }
-        GTEST_SKIP() << "tmux is not installed";
+        CANNOT_RUN("tmux is not installed");
     }
-    TmuxPane pane(80, 24, "env -u DISPLAY -u WINLAYER_DRIVER \"" + kProbe + "\" 2> stderr\necho $? > exit\nexec sleep 120\n");
+    // The pane's shell notes the exit code and ends with the program.
+    TmuxPane pane(80, 24, "env -u DISPLAY -u WINLAYER_DRIVER \"" + kProbe + "\" 2> stderr\necho $? > exit\n");
     auto caption = [&] {
         const std::vector<std::string> rows = pane.Rows();
         return rows.empty() ? std::string() : rows.front();
