@@ -65,17 +65,24 @@ TEST(FrameMailbox, PublishingTradesStorageInsteadOfCopying)
     EXPECT_EQ(pixels.size(), 6u) << "older storage, sized alike, comes back to draw on";
     // The storage drawn on and the mailbox's three frames go round, and no more, however many
     // frames are published.
-    std::vector<const std::uint32_t*> seen;
-    for (int frame = 0; frame < 12; ++frame) {
-        if (std::find(seen.begin(), seen.end(), pixels.data()) == seen.end()) {
-            seen.push_back(pixels.data());
+    auto storageDrawnOn = [&](int frames, bool taking) {
+        std::vector<const std::uint32_t*> seen;
+        for (int frame = 0; frame < frames; ++frame) {
+            if (std::find(seen.begin(), seen.end(), pixels.data()) == seen.end()) {
+                seen.push_back(pixels.data());
+            }
+            mailbox.Publish(3, 2, POINT{}, pixels);
+            if (taking && frame % 3 == 0) {
+                mailbox.TakeNewest();
+            }
         }
-        mailbox.Publish(3, 2, POINT{}, pixels);
-        if (frame % 3 == 0) {
-            mailbox.TakeNewest();
-        }
-    }
-    EXPECT_LE(seen.size(), 4u);
+        return seen.size();
+    };
+    EXPECT_LE(storageDrawnOn(12, true), 4u);
+    // While the display takes none, the drawing goes between two, the frame before last's
+    // storage being the one handed back: as warm in the caches as a surface drawn in place.
+    storageDrawnOn(2, false);
+    EXPECT_EQ(storageDrawnOn(12, false), 2u);
 }
 
 TEST(FrameMailbox, AFrameIsNeverTornNorOlderThanOneTakenBefore)

@@ -11,10 +11,14 @@ void FrameMailbox::Publish(int width, int height, POINT origin, std::vector<std:
     frame.height = height;
     frame.origin = origin;
     std::swap(frame.pixels, pixels);
-    // The storage that comes back allocates only when the size grows past it.
-    pixels.resize(frame.pixels.size());
     published_ = back_;
     back_ = middle_.exchange(back_ | kFresh, std::memory_order_acq_rel) & ~kFresh;
+    // The publisher draws on next in the storage it gets back: that of the frame the display
+    // let go last (the one just replaced, when the display took none since), the most recently
+    // written of those it may have, so that drawing works in the caches' warm memory.
+    std::swap(frames_[back_].pixels, pixels);
+    // It allocates only when the size grows past it.
+    pixels.resize(frame.pixels.size());
 }
 
 const Frame* FrameMailbox::TakeNewest()
