@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "drivers/shown_text.h"
-#include "drivers/x11/key_mapping.h"
+#include "drivers/keysym_mapping.h"
 #include "drivers/x11/title_text.h"
 #include "user32/menu_constants.h"
 

@@ -3,7 +3,7 @@
 // went down; the core decides what that means and says what to show (MenuTrackingChanged):
 // the highlighted bar entry and pop-up item, and whether the pop-up is mapped.
 #include "drivers/x11/driver_state.h"
-#include "drivers/x11/key_mapping.h"
+#include "drivers/keysym_mapping.h"
 
 namespace winlayer {
 

@@ -14,17 +14,6 @@ int Height(const RECT& r) { return static_cast<int>(r.bottom - r.top); }
 
 }  // namespace
 
-int EntryAt(const std::vector<MenuEntry>& entries, int x, int y)
-{
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const RECT& r = entries[i].rect;
-        if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) {
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
-}
-
 MenuPainter::MenuPainter(Display* display, int screen, Visual* visual, const PixelFormat& format, MenuText text)
     : display_(display), format_(format), gc_(XCreateGC(display, RootWindow(display, screen), 0, nullptr))
 {
@@ -44,35 +33,7 @@ MenuPainter::~MenuPainter()
 
 void MenuPainter::LayOutBar(std::vector<MenuEntry>& bar) const
 {
-    int x = 0;
-    for (MenuEntry& entry : bar) {
-        const int width = font_->TextWidth(entry.label) + 2 * look::kBarPadding;
-        entry.rect = RECT{x, 0, x + width, kMenuBarHeight};
-        x += width;
-        if (entry.opensPopup) {
-            entry.popupSize = LayOutPopup(entry.popup);
-        }
-    }
-}
-
-SIZE MenuPainter::LayOutPopup(std::vector<MenuEntry>& items) const
-{
-    int labelWidth = 0;
-    int shortcutWidth = 0;
-    for (const MenuEntry& item : items) {
-        labelWidth = std::max(labelWidth, font_->TextWidth(item.label));
-        shortcutWidth = std::max(shortcutWidth, font_->TextWidth(item.shortcut));
-    }
-    const int inset = look::kPopupBorderWidth + look::kPopupPadding;
-    const int width = 2 * inset + look::kPopupCheckColumn + labelWidth +
-                      (shortcutWidth > 0 ? look::kShortcutGap + shortcutWidth : 0) + look::kPopupRightPadding;
-    int y = inset;
-    for (MenuEntry& item : items) {
-        const int height = item.separator ? look::kPopupSeparatorHeight : look::kPopupItemHeight;
-        item.rect = RECT{inset, y, width - inset, y + height};
-        y += height;
-    }
-    return SIZE{width, y + inset};
+    LayOutMenuBar(bar, [this](const std::string& text) { return font_->TextWidth(text); });
 }
 
 void MenuPainter::Fill(Window window, const RECT& r, std::uint32_t rgb) const

@@ -1,5 +1,6 @@
-// The menu bar and its pop-ups as the X11 driver draws them: the shown menu laid out in pixels,
-// and the drawing of it in today's light Windows look (drivers/menu_look.h). What is
+// The menu bar and its pop-ups as the X11 driver draws them: the shown menu laid out in pixels
+// (drivers/menu_layout.h), and the drawing of it in today's light Windows look
+// (drivers/menu_look.h). What is
 // drawn is a function of the menu and of what the menu's tracking has highlighted: the bar
 // entry (open or only selected) and the pop-up's item.
 #pragma once
@@ -12,21 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "drivers/menu_look.h"
-#include "drivers/shown_menu.h"
+#include "drivers/menu_layout.h"
 #include "drivers/x11/menu_font.h"
 #include "drivers/x11/pixel_format.h"
 
 namespace winlayer {
-
-struct PixelRect {
-    RECT rect{};       // where it is drawn: in the bar strip, or in its pop-up window
-    SIZE popupSize{};  // for a bar entry that opens a pop-up, the pop-up window's size
-};
-using MenuEntry = ShownMenuItem<PixelRect>;
-
-// The entry under (x, y), or -1.
-int EntryAt(const std::vector<MenuEntry>& entries, int x, int y);
 
 enum class MenuText {
     Antialiased,  // Xft when it is built in and a font opens, else core X fonts
@@ -57,8 +48,6 @@ public:
     void DrawPopup(Window window, SIZE size, const std::vector<MenuEntry>& items, int highlighted = -1) const;
 
 private:
-    // Returns the pop-up window's size.
-    SIZE LayOutPopup(std::vector<MenuEntry>& items) const;
     void Fill(Window window, const RECT& r, std::uint32_t rgb) const;
     void Frame(Window window, const RECT& r, std::uint32_t rgb) const;
     void DrawText(Window window, int x, const RECT& row, const std::string& text, bool grayed) const;
