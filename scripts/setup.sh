@@ -8,18 +8,23 @@
 # and the command to install them, in one line, and exits 1.
 set -euo pipefail
 
-# The compiler and build tools, the X11 driver's libraries, and windres, which compiles the
+# The compiler and build tools, the X11 driver's libraries, the Wayland driver's (the client
+# library, wayland-scanner and the protocols it generates code for, xkbcommon, libdecor with its
+# plugin that draws the title bar, FreeType for the menu's text), and windres, which compiles the
 # resource script (with the host's preprocessor, so MinGW's compilers are not needed for it).
 run_packages=(
-    cmake g++ make
+    cmake g++ make pkg-config
     binutils-mingw-w64-i686
     libx11-dev libxext-dev libxrandr-dev libxft-dev libfontconfig-dev fontconfig fonts-dejavu-core
+    libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev
+    libdecor-0-dev libdecor-0-plugin-1-cairo libfreetype-dev
 )
 test_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     g++-multilib
     g++-mingw-w64-i686 python3 python3-pefile
-    libxtst-dev xvfb xauth x11-utils xdotool openbox
+    libxtst-dev xvfb xauth x11-utils xdotool openbox x11-xserver-utils
+    weston sway grim wtype  # the Wayland tests' compositors, keys and screenshots
     tmux
     dpkg-dev file desktop-file-utils librsvg2-bin
     chromium python3-websocket  # the web page, checked in headless Chromium

@@ -41,7 +41,7 @@ Outcome RunPlasma(const std::vector<std::string>& arguments, const std::string& 
     const auto dir = std::filesystem::temp_directory_path() /
                      ("plasma-command-line-" + std::to_string(getpid()) + "-" + std::to_string(++runs));
     std::filesystem::create_directories(dir);
-    std::string command = "env -u DISPLAY WINLAYER_DRIVER=x11 '" + kPlasma + "'";
+    std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY WINLAYER_DRIVER=x11 '" + kPlasma + "'";
     for (const std::string& argument : arguments) {
         command += " '" + argument + "'";  // the cases hold no single quote
     }
@@ -74,7 +74,8 @@ TEST(CommandLine, HelpDescribesDisplaysVariablesAndKeys)
     EXPECT_EQ(outcome.code, 0);
     EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(outcome.out.rfind("Usage: plasma [--help | --version]\n", 0), 0u) << outcome.out;
-    for (const char* needed : {"$DISPLAY", "terminal", "WINLAYER_DRIVER=x11", "WINLAYER_DRIVER=terminal",
+    for (const char* needed : {"$WAYLAND_DISPLAY", "$DISPLAY", "terminal", "WINLAYER_DRIVER=wayland",
+                               "WINLAYER_DRIVER=x11", "WINLAYER_DRIVER=terminal",
                                "WINLAYER_X11_NO_SHM=1", "Escape", "F10 or Alt", "Alt+F4", "Ctrl+C", "--version"}) {
         EXPECT_NE(outcome.out.find(needed), std::string::npos) << needed;
     }

@@ -1,5 +1,6 @@
-// The program's choice of display when it is started: with no X display and no terminal it
-// says so in one line on stderr and ends non-zero, as it does for a driver it cannot use.
+// The program's choice of display when it is started: with no compositor, no X display and no
+// terminal it says so in one line on stderr and ends non-zero, as it does for a driver it cannot
+// use.
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@ struct Outcome {
     std::string stderrText;
 };
 
-// Runs the program with no X display, input from /dev/null and output to a file, and
+// Runs the program with no Wayland compositor, no X display, input from /dev/null and output to a file, and
 // WINLAYER_DRIVER set to `driver` (unset when null).
 Outcome RunWithoutDisplayOrTerminal(const char* driver)
 {
@@ -28,7 +29,7 @@ Outcome RunWithoutDisplayOrTerminal(const char* driver)
                      ("plasma-driver-choice-" + std::to_string(getpid()) + "-" + (driver ? driver : "unset"));
     std::filesystem::create_directories(dir);
     const std::string variable = driver == nullptr ? "-u WINLAYER_DRIVER" : std::string("WINLAYER_DRIVER=") + driver;
-    const std::string command = "env -u DISPLAY " + variable + " '" + kPlasma + "' </dev/null >'" +
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u WAYLAND_SOCKET " + variable + " '" + kPlasma + "' </dev/null >'" +
                                 (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
     Outcome outcome;
     const int status = std::system(command.c_str());
@@ -64,9 +65,11 @@ TEST_P(NoUsableDisplay, SaysWhyInOneLineAndEndsNonZero)
 
 INSTANTIATE_TEST_SUITE_P(
     Drivers, NoUsableDisplay,
-    ::testing::Values(Choice{"Unset", nullptr, "no display available: DISPLAY is not set and standard input and "
-                                               "output are not a terminal",
+    ::testing::Values(Choice{"Unset", nullptr,
+                             "no display available: WAYLAND_DISPLAY is not set, DISPLAY is not set and standard "
+                             "input and output are not a terminal",
                              "headless"},
+                      Choice{"Wayland", "wayland", "WINLAYER_DRIVER=wayland, but WAYLAND_DISPLAY is not set"},
                       Choice{"X11", "x11", "WINLAYER_DRIVER=x11, but DISPLAY is not set"},
                       Choice{"Terminal", "terminal", "WINLAYER_DRIVER=terminal, but standard input and output are "
                                                      "not a terminal"},
