@@ -3,7 +3,8 @@
 #   setup.sh run    building and running the program
 #   setup.sh web    that, and building the program as a web page (Emscripten) and serving it
 #   setup.sh test   that, and what the tests, benchmarks, fuzzing, the Windows cross build and the
-#                   package check need (the default)
+#                   package check need (the default); as root it also makes the system user
+#                   plasma-compositor, as which the Wayland tests run sway
 # As root it runs apt-get, otherwise sudo apt-get; without sudo it names the missing packages
 # and the command to install them, in one line, and exits 1.
 set -euo pipefail
@@ -53,6 +54,11 @@ case "${1:-test}" in
         exit 2
         ;;
 esac
+
+# The Wayland tests run sway, which refuses to run as root, as this user when they run as root.
+if [ "${1:-test}" = test ] && [ "$(id -u)" -eq 0 ] && ! id -u plasma-compositor >/dev/null 2>&1; then
+    useradd --system --no-create-home --shell /usr/sbin/nologin plasma-compositor
+fi
 
 missing=()
 for package in "${packages[@]}"; do

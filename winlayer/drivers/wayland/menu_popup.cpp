@@ -77,8 +77,14 @@ void WaylandDriver::State::OpenPopup(WaylandWindow& window, int entry)
 
     xdg_positioner* positioner = xdg_wm_base_create_positioner(connection->wmBase);
     xdg_positioner_set_size(positioner, opened.popupSize.cx, opened.popupSize.cy);
-    // Under the entry, its left edge on the entry's, as on Win32.
-    xdg_positioner_set_anchor_rect(positioner, opened.rect.left, opened.rect.top, opened.rect.right - opened.rect.left,
+    // Under the entry, its left edge on the entry's, as on Win32. The anchor is in the window
+    // geometry's coordinates, which libdecor's frame starts at its title bar.
+    int left = static_cast<int>(opened.rect.left);
+    int top = static_cast<int>(opened.rect.top);
+    if (window.frame != nullptr) {
+        libdecor_frame_translate_coordinate(window.frame, left, top, &left, &top);
+    }
+    xdg_positioner_set_anchor_rect(positioner, left, top, opened.rect.right - opened.rect.left,
                                    opened.rect.bottom - opened.rect.top);
     xdg_positioner_set_anchor(positioner, XDG_POSITIONER_ANCHOR_BOTTOM_LEFT);
     xdg_positioner_set_gravity(positioner, XDG_POSITIONER_GRAVITY_BOTTOM_RIGHT);
