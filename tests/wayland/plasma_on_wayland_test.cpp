@@ -207,7 +207,7 @@ TEST_P(PlasmaOnWayland, ShowsItsCaptionAndPictureAndTheMenuFollowsTheKeys)
     ASSERT_TRUE(WaitFor([&] { return Near(WindowPixel(compositor_->Capture(), optionsX, optionsY), look::kBarHotFill); }));
     compositor_->Key("Down");
     ASSERT_TRUE(WaitFor([&] { return Near(WindowPixel(compositor_->Capture(), optionsX, optionsY), look::kBarOpenFill); }))
-        << FileText(errors_).substr(std::max<std::size_t>(FileText(errors_).size(), 3000) - 3000);
+        << "the entry shows " << std::hex << WindowPixel(compositor_->Capture(), optionsX, optionsY);
     compositor_->Key("Escape");
     ASSERT_TRUE(WaitFor([&] { return Near(WindowPixel(compositor_->Capture(), optionsX, optionsY), look::kBarHotFill); }));
     compositor_->Key("Escape");
