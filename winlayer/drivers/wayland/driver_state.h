@@ -42,7 +42,9 @@ struct SeatState {
     double pointerX = 0;  // in the focused surface, logical pixels
     double pointerY = 0;
     bool altAlone = false;  // Alt is down and no other key was pressed since
-    std::uint32_t lastSerial = 0;  // of the last key or button press: what a pop-up grab needs
+    // Of the last key or button event: a pop-up's grab needs the newest (weston takes no other),
+    // and the key that opened it may well have been let go by then.
+    std::uint32_t lastSerial = 0;
     input::MenuSpot lastMotion{input::MenuSpot::Where::Outside, -2};
 };
 

@@ -142,8 +142,8 @@ void WaylandDriver::State::Key(std::uint32_t serial, std::uint32_t key, bool pre
                                                        &symbols);
     const UINT virtualKey = count > 0 ? VirtualKeyOfKeysym(symbols[0]) : 0;
     const bool withAlt = xkb_state_mod_name_is_active(seat.keys, XKB_MOD_NAME_ALT, XKB_STATE_MODS_EFFECTIVE) > 0;
+    seat.lastSerial = serial;
     if (pressed) {
-        seat.lastSerial = serial;
         // Alt counts when it is released with no other key pressed meanwhile, as on Win32.
         seat.altAlone = virtualKey == VK_MENU;
         if (virtualKey != 0 && virtualKey != VK_MENU) {
@@ -206,9 +206,7 @@ void WaylandDriver::State::PointerButton(std::uint32_t serial, std::uint32_t but
     if (button != BTN_LEFT) {
         return;
     }
-    if (pressed) {
-        seat.lastSerial = serial;
-    }
+    seat.lastSerial = serial;
     // A press on a surface that is no window's (libdecor's frame) is a press outside the menu.
     const HWND focused = FocusedWindow(seat.pointerFocus);
     const HWND handle = focused != nullptr ? focused : popup.owner;
