@@ -184,9 +184,14 @@ void CompositorSession::StartWeston()
         return;
     }
     x_->observer = std::make_unique<x11_tests::XObserver>(x_->server.Display().c_str());
+    // Windows shown at once, as they are, without the desktop shell's animations, which blend
+    // them into the background for a while.
+    const std::string config = runtimeDir_ + "/weston.ini";
+    std::ofstream(config) << "[shell]\nanimation=none\nclose-animation=none\nstartup-animation=none\n"
+                             "focus-animation=none\n";
     pid_ = Spawn({"weston", "--backend=x11-backend.so", "--use-pixman", "--scale=" + std::to_string(scale_),
                   "--width=" + std::to_string(kOutputWidth), "--height=" + std::to_string(kOutputHeight),
-                  std::string("--socket=") + kSocket, "--idle-time=0", "--debug", "--no-config"},
+                  std::string("--socket=") + kSocket, "--idle-time=0", "--debug", "--config=" + config},
                  {"PATH=/usr/bin:/bin", "XDG_RUNTIME_DIR=" + runtimeDir_, "DISPLAY=" + x_->server.Display()},
                  runtimeDir_ + "/compositor.log", nullptr);
 }
