@@ -1,6 +1,7 @@
 #include "compositor_session.h"
 
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 #include <grp.h>
 #include <linux/input-event-codes.h>
 #include <pwd.h>
@@ -399,14 +400,33 @@ void CompositorSession::Click(int x, int y)
     x_->observer->ClickAt(x_->observer->Root(), x * scale_, y * scale_);
 }
 
-void CompositorSession::Resize(const Toplevel&, int width, int height)
+void CompositorSession::Resize(const Toplevel& window, int width, int height)
 {
-    Run("swaymsg '[app_id=\"plasma\"] resize set " + std::to_string(width) + " " + std::to_string(height) + "'");
+    if (kind_ == CompositorKind::Sway) {
+        Run("swaymsg '[app_id=\"plasma\"] resize set " + std::to_string(width) + " " + std::to_string(height) + "'");
+        return;
+    }
+    // Weston's own binding: Super and the right button dragged from the window's lower right
+    // part moves its lower right corner.
+    Display* display = x_->observer->Display();
+    const int fromX = window.x + window.width - 20;
+    const int fromY = window.y + window.height - 20;
+    const unsigned super = XKeysymToKeycode(display, XStringToKeysym("Super_L"));
+    XTestFakeMotionEvent(display, -1, fromX * scale_, fromY * scale_, CurrentTime);
+    XTestFakeKeyEvent(display, super, True, CurrentTime);
+    XTestFakeButtonEvent(display, 3, True, CurrentTime);
+    XSync(display, False);
+    const int steps = 10;
+    for (int i = 1; i <= steps; ++i) {
+        XTestFakeMotionEvent(display, -1, (fromX + (width - window.width) * i / steps) * scale_,
+                             (fromY + (height - window.height) * i / steps) * scale_, CurrentTime);
+        XSync(display, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    XTestFakeButtonEvent(display, 3, False, CurrentTime);
+    XTestFakeKeyEvent(display, super, False, CurrentTime);
+    XSync(display, False);
 }
-
-// libdecor's title bar is 24 logical pixels above the client area, its buttons 32 apart from
-// the right: close, maximise, minimise.
-void CompositorSession::Maximize(const Toplevel& window) { Click(window.x + window.width - 48, window.y - 12); }
 
 void CompositorSession::Close(const Toplevel& window)
 {

@@ -64,10 +64,9 @@ public:
     void Key(const std::string& name, bool withAlt = false);
     void MovePointer(int x, int y);
     void Click(int x, int y);
-    // The compositor sizes the program's window: to a size (sway), or maximised by the frame's
-    // button (weston, whose frame is the client's).
+    // The compositor sizes the program's window (its client area with the menu bar) to about
+    // `width` x `height`: sway as told, weston as a drag of its own resizing binding.
     void Resize(const Toplevel& window, int width, int height);
-    void Maximize(const Toplevel& window);
     // The compositor's way of closing the window: swaymsg kill, the frame's close button.
     void Close(const Toplevel& window);
     // Ends the compositor at once, as a crash does.

@@ -43,13 +43,13 @@ bool IsCaption(const std::string& title, const std::string& size)
     return caption && caption->size == size && caption->rate;
 }
 
-// Whether two colours 0xRRGGBB are alike: each channel within 16 (a compositor may blend a
+// Whether two colours 0xRRGGBB are alike: each channel within 8 (a compositor may blend a
 // window's pixels a little).
 bool Near(std::uint32_t a, std::uint32_t b)
 {
     for (int shift = 0; shift <= 16; shift += 8) {
         const int da = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
-        if (da > 16 || da < -16) {
+        if (da > 8 || da < -8) {
             return false;
         }
     }
@@ -115,6 +115,46 @@ protected:
     }
 
     int Scale() const { return GetParam().scale; }
+
+    // Whether "Optimal Size", the pop-up's last item, shows its check mark: ink in its check
+    // column. The pop-up drops from the bar's left end, below the bar.
+    bool OptimalSizeMarked()
+    {
+        namespace look = winlayer::menu_look;
+        const int inset = look::kPopupBorderWidth + look::kPopupPadding;
+        const int top = kMenuStrip + inset + 4 * look::kPopupItemHeight + look::kPopupSeparatorHeight;
+        const Screenshot shot = compositor_->Capture();
+        for (int y = (top + 4) * Scale(); y < (top + look::kPopupItemHeight - 4) * Scale(); ++y) {
+            for (int x = (inset + 4) * Scale(); x < (inset + look::kPopupCheckColumn - 4) * Scale(); ++x) {
+                if (WindowPixel(shot, x, y) < 0x404040) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    bool PopupShown()
+    {
+        namespace look = winlayer::menu_look;
+        // The pop-up's border down its left edge, below the bar's left end, and its background
+        // just inside.
+        const Screenshot shot = compositor_->Capture();
+        for (int y = kMenuStrip + 10; y < kMenuStrip + 100; y += 10) {
+            if (!Near(WindowPixel(shot, 0, y * Scale()), look::kPopupBorder) ||
+                !Near(WindowPixel(shot, 2 * Scale(), y * Scale()), look::kPopup)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // The size the caption should show now that the compositor has sized the window.
+    std::string ShownSize()
+    {
+        const std::optional<Toplevel> now = compositor_->FindPlasma();
+        return now ? plasma_tests::CaptionSize(now->width, now->height - kMenuStrip) : "";
+    }
 
     // A pixel of the program's window in device pixels, logical (x, y) from its top-left.
     std::uint32_t WindowPixel(const Screenshot& shot, int deviceX, int deviceY) const
@@ -212,14 +252,88 @@ TEST_P(PlasmaOnWayland, ShowsItsCaptionAndPictureAndTheMenuFollowsTheKeys)
     ASSERT_TRUE(WaitFor([&] { return Near(WindowPixel(compositor_->Capture(), optionsX, optionsY), look::kBarHotFill); }));
     compositor_->Key("Escape");
     ASSERT_TRUE(WaitFor([&] { return Near(WindowPixel(compositor_->Capture(), optionsX, optionsY), look::kBar); }));
+
+    // The compositor sizes the window: the caption follows and "Optimal Size" loses its mark;
+    // F10 Down Up Enter chooses it again.
+    const Toplevel before = window_;
+    const auto sizeByCompositor = [&](int width, int height) {
+        compositor_->Resize(window_, width, height);
+        // Until the caption shows the size the compositor shows (a drag passes through others).
+        std::string size;
+        std::optional<Toplevel> found;
+        EXPECT_TRUE(WaitFor([&] {
+            size = ShownSize();
+            found = compositor_->FindPlasma();
+            return !size.empty() && size != "256x200" && found && IsCaption(found->title, size);
+        })) << "the compositor shows " << size << ", the caption is " << (found ? found->title : "");
+        window_ = found.value_or(window_);
+    };
+    sizeByCompositor(400, 300);
+    compositor_->Key("F10");
+    compositor_->Key("Down");
+    ASSERT_TRUE(WaitFor([&] { return PopupShown(); }));
+    EXPECT_FALSE(OptimalSizeMarked());
+    compositor_->Key("Up");
+    compositor_->Key("Return");
+    EXPECT_TRUE(TitleBecomes("256x200"));
+    EXPECT_EQ(window_.width, before.width);
+    EXPECT_EQ(window_.height, before.height);
+
+    // The mouse: a click on "Options" opens the pop-up, with the mark back; a click away closes
+    // it and leaves the menu; after another resize, a click on "Optimal Size" chooses it.
+    compositor_->Click(window_.x + 10, window_.y + 9);
+    ASSERT_TRUE(WaitFor([&] { return PopupShown(); }));
+    EXPECT_TRUE(OptimalSizeMarked());
+    compositor_->Click(window_.x + 200, window_.y + 150);
+    EXPECT_TRUE(WaitFor([&] {
+        return !PopupShown() && Near(WindowPixel(compositor_->Capture(), optionsX, optionsY), look::kBar);
+    }));
+    sizeByCompositor(420, 310);
+    compositor_->Click(window_.x + 10, window_.y + 9);
+    ASSERT_TRUE(WaitFor([&] { return PopupShown(); }));
+    compositor_->Click(window_.x + 40, window_.y + kMenuStrip + 3 + 4 * 22 + 9 + 11);
+    EXPECT_TRUE(TitleBecomes("256x200"));
+
     compositor_->Key("Escape");
     EXPECT_TRUE(EndsWith(0));
 }
 
-INSTANTIATE_TEST_SUITE_P(Compositors, PlasmaOnWayland,
-                         ::testing::Values(Setup{CompositorKind::Weston, 1}, Setup{CompositorKind::Weston, 2},
-                                           Setup{CompositorKind::Sway, 1}, Setup{CompositorKind::Sway, 2}),
-                         NameOf);
+// Each way the window is closed ends the program with exit code 0.
+enum class CloseRoad { AltF4, MenuExit, Compositor };
+
+class ClosingOnWayland : public PlasmaOnWayland {};
+
+TEST_P(ClosingOnWayland, EachWayOfClosingEndsWithCodeZero)
+{
+    for (const CloseRoad road : {CloseRoad::AltF4, CloseRoad::MenuExit, CloseRoad::Compositor}) {
+        SCOPED_TRACE(static_cast<int>(road));
+        Start();
+        ASSERT_TRUE(TitleBecomes("256x200"));
+        switch (road) {
+        case CloseRoad::AltF4: compositor_->Key("F4", true); break;
+        case CloseRoad::MenuExit: compositor_->Click(window_.x + 72, window_.y + 9); break;
+        case CloseRoad::Compositor: compositor_->Close(window_); break;
+        }
+        EXPECT_TRUE(EndsWith(0));
+    }
+}
+
+// The compositor gone, the program ends, saying so in one line, with exit code 1.
+TEST_P(ClosingOnWayland, TheCompositorGoneEndsTheProgramWithCodeOne)
+{
+    Start();
+    ASSERT_TRUE(TitleBecomes("256x200"));
+    compositor_->Kill();
+    EXPECT_TRUE(EndsWith(1));
+    const std::string said = FileText(errors_);
+    EXPECT_NE(said.find("lost the Wayland compositor"), std::string::npos) << said;
+    EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+}
+
+const auto kSetups = ::testing::Values(Setup{CompositorKind::Weston, 1}, Setup{CompositorKind::Weston, 2},
+                                       Setup{CompositorKind::Sway, 1}, Setup{CompositorKind::Sway, 2});
+INSTANTIATE_TEST_SUITE_P(Compositors, PlasmaOnWayland, kSetups, NameOf);
+INSTANTIATE_TEST_SUITE_P(Compositors, ClosingOnWayland, kSetups, NameOf);
 
 }  // namespace
 }  // namespace wayland_tests

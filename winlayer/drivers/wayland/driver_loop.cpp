@@ -130,6 +130,9 @@ bool WaylandDriver::State::TakeRequestsLocked()
             }
             DestroyRole(found->second);
             windows.erase(found);
+            if (seat.keyboardWindow == handle) {
+                seat.keyboardWindow = nullptr;
+            }
         }
     }
     destroyed.clear();

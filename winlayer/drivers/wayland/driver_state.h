@@ -38,13 +38,18 @@ struct SeatState {
     xkb_keymap* keymap = nullptr;
     xkb_state* keys = nullptr;
     wl_surface* keyboardFocus = nullptr;
+    HWND keyboardWindow = nullptr;  // the window the keyboard was last on
     wl_surface* pointerFocus = nullptr;
     double pointerX = 0;  // in the focused surface, logical pixels
     double pointerY = 0;
     bool altAlone = false;  // Alt is down and no other key was pressed since
-    // Of the last key or button event: a pop-up's grab needs the newest (weston takes no other),
-    // and the key that opened it may well have been let go by then.
-    std::uint32_t lastSerial = 0;
+    // What a pop-up's grab needs: the serial of the input that opened it. Weston takes only the
+    // newest key event's (the key that opened it may well have been let go by then) or the
+    // newest button press's.
+    std::uint32_t keySerial = 0;
+    std::uint32_t pressSerial = 0;
+    bool pointerLast = false;  // the newest input was the pointer's
+    std::uint32_t GrabSerial() const { return pointerLast ? pressSerial : keySerial; }
     input::MenuSpot lastMotion{input::MenuSpot::Where::Outside, -2};
 };
 
@@ -110,6 +115,8 @@ struct WaylandDriver::State {
     void PointerButton(std::uint32_t serial, std::uint32_t button, bool pressed);
     input::MenuSpot SpotAt(HWND handle, const WaylandWindow& window, wl_surface* surface, double x, double y) const;
     HWND FocusedWindow(wl_surface* surface) const;
+    // The window keys go to: the one whose surface (or frame) has the keyboard.
+    HWND KeyboardWindow() const;
     // menu_popup.cpp
     static const xdg_popup_listener kPopupListener;
     static const xdg_surface_listener kPopupSurfaceListener;

@@ -94,9 +94,8 @@ void WaylandDriver::State::OpenPopup(WaylandWindow& window, int entry)
     popup.popup = xdg_surface_get_popup(popup.xdgSurface, parent, positioner);
     xdg_positioner_destroy(positioner);
     xdg_popup_add_listener(popup.popup, &kPopupListener, this);
-    // The grab needs the serial of the key or button press that opened it.
-    if (connection->seat != nullptr && seat.lastSerial != 0) {
-        xdg_popup_grab(popup.popup, connection->seat, seat.lastSerial);
+    if (connection->seat != nullptr && seat.GrabSerial() != 0) {
+        xdg_popup_grab(popup.popup, connection->seat, seat.GrabSerial());
     }
     wl_surface_commit(popup.surface);
 }

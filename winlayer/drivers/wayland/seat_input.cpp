@@ -20,8 +20,12 @@ const wl_keyboard_listener kKeyboardListener = {
                  std::uint32_t size) { DriverOf(data).Keymap(format, fd, size); },
     .enter =
         [](void* data, wl_keyboard*, std::uint32_t, wl_surface* surface, wl_array*) {
-            DriverOf(data).seat.keyboardFocus = surface;
-            DriverOf(data).seat.altAlone = false;
+            WaylandDriver::State& driver = DriverOf(data);
+            driver.seat.keyboardFocus = surface;
+            driver.seat.altAlone = false;
+            if (const HWND focused = driver.FocusedWindow(surface); focused != nullptr) {
+                driver.seat.keyboardWindow = focused;
+            }
         },
     .leave = [](void* data, wl_keyboard*, std::uint32_t, wl_surface*) { DriverOf(data).seat.keyboardFocus = nullptr; },
     .key = [](void* data, wl_keyboard*, std::uint32_t serial, std::uint32_t, std::uint32_t key,
@@ -129,9 +133,19 @@ HWND WaylandDriver::State::FocusedWindow(wl_surface* surface) const
     return nullptr;
 }
 
+HWND WaylandDriver::State::KeyboardWindow() const
+{
+    if (const HWND focused = FocusedWindow(seat.keyboardFocus)) {
+        return focused;
+    }
+    // A surface that is none of the driver's: one of libdecor's frame, which weston gives the
+    // keyboard when the frame is clicked. Its window is the one that last had the keyboard.
+    return seat.keyboardFocus != nullptr ? seat.keyboardWindow : nullptr;
+}
+
 void WaylandDriver::State::Key(std::uint32_t serial, std::uint32_t key, bool pressed)
 {
-    const HWND handle = FocusedWindow(seat.keyboardFocus);
+    const HWND handle = KeyboardWindow();
     if (handle == nullptr || seat.keys == nullptr) {
         return;
     }
@@ -142,7 +156,8 @@ void WaylandDriver::State::Key(std::uint32_t serial, std::uint32_t key, bool pre
                                                        &symbols);
     const UINT virtualKey = count > 0 ? VirtualKeyOfKeysym(symbols[0]) : 0;
     const bool withAlt = xkb_state_mod_name_is_active(seat.keys, XKB_MOD_NAME_ALT, XKB_STATE_MODS_EFFECTIVE) > 0;
-    seat.lastSerial = serial;
+    seat.keySerial = serial;
+    seat.pointerLast = false;
     if (pressed) {
         // Alt counts when it is released with no other key pressed meanwhile, as on Win32.
         seat.altAlone = virtualKey == VK_MENU;
@@ -206,7 +221,10 @@ void WaylandDriver::State::PointerButton(std::uint32_t serial, std::uint32_t but
     if (button != BTN_LEFT) {
         return;
     }
-    seat.lastSerial = serial;
+    if (pressed) {
+        seat.pressSerial = serial;
+        seat.pointerLast = true;
+    }
     // A press on a surface that is no window's (libdecor's frame) is a press outside the menu.
     const HWND focused = FocusedWindow(seat.pointerFocus);
     const HWND handle = focused != nullptr ? focused : popup.owner;

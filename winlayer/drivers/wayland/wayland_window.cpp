@@ -213,6 +213,9 @@ void WaylandDriver::State::ApplyPlacement(WaylandWindow& window)
     } else if (!fullSize) {
         window.floatingClient = window.look.client;
     }
+    if (now.width > 0 && now.height > 0 && (shown.cx != now.width || shown.cy != now.height)) {
+        window.staleSize = SIZE{now.width, now.height};
+    }
     window.commitWanted = true;
 }
 
@@ -220,6 +223,11 @@ void WaylandDriver::State::TakeConfigure(WaylandWindow& window, const Configure&
 {
     const bool wasFullSize = window.configure.maximized || window.configure.fullscreen;
     const bool fullSize = configure.maximized || configure.fullscreen;
+    // A size the window has left for one the core gave it comes again with every configure
+    // that changes nothing else (weston repeats it whenever it activates the window): no news.
+    const bool stale = configure.width == window.staleSize.cx && configure.height == window.staleSize.cy &&
+                       fullSize == wasFullSize;
+    window.staleSize = stale ? window.staleSize : SIZE{};
     window.configure = configure;
     window.configured = true;
     window.commitWanted = true;
@@ -229,7 +237,7 @@ void WaylandDriver::State::TakeConfigure(WaylandWindow& window, const Configure&
     if (window.leavingFullSize) {
         // The answer to taking the maximised state back: the size stays the core's.
         window.leavingFullSize = fullSize;
-    } else if (configure.width > 0 && configure.height > 0) {
+    } else if (configure.width > 0 && configure.height > 0 && !stale) {
         size = SIZE{configure.width, std::max(0, configure.height - window.Strip())};
     } else if (wasFullSize && !fullSize && window.floatingClient.cx > 0) {
         // Back from maximised or fullscreen, the size left to the client: the one it had before.

@@ -99,6 +99,8 @@ struct WaylandWindow {
     // fullscreen; those states were taken back, and the configure that answers must not size it.
     bool leavingFullSize = false;
     bool reportedMaximized = false;  // what the core was last told
+    // The compositor's last size, which the core's placement has since replaced with its own.
+    SIZE staleSize{};
     // The core minimised the window (set_minimized); the compositor says nothing of it, so the
     // window counts as restored when the compositor next activates it.
     bool minimizedByCore = false;
