@@ -186,10 +186,10 @@ void CompositorSession::StartWeston()
     }
     x_->observer = std::make_unique<x11_tests::XObserver>(x_->server.Display().c_str());
     // Windows shown at once, as they are, without the desktop shell's animations, which blend
-    // them into the background for a while.
+    // them into the background for a while; no panel, whose launcher a stray click would start.
     const std::string config = runtimeDir_ + "/weston.ini";
     std::ofstream(config) << "[shell]\nanimation=none\nclose-animation=none\nstartup-animation=none\n"
-                             "focus-animation=none\n";
+                             "focus-animation=none\npanel-position=none\n";
     pid_ = Spawn({"weston", "--backend=x11-backend.so", "--use-pixman", "--scale=" + std::to_string(scale_),
                   "--width=" + std::to_string(kOutputWidth), "--height=" + std::to_string(kOutputHeight),
                   std::string("--socket=") + kSocket, "--idle-time=0", "--debug", "--config=" + config},
@@ -396,6 +396,13 @@ void CompositorSession::Click(int x, int y)
         pointer_->Button(true);
         pointer_->Button(false);
         return;
+    }
+    // Into weston's window from outside it, then a pause before the button, as a hand moving
+    // a mouse gives: weston may have lost track of a pointer that stood still while the window
+    // under it went.
+    for (const int toY : {kOutputHeight * scale_ + 20, y * scale_}) {
+        x_->observer->MovePointerTo(x_->observer->Root(), x * scale_, toY);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     x_->observer->ClickAt(x_->observer->Root(), x * scale_, y * scale_);
 }

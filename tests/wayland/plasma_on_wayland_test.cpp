@@ -92,8 +92,16 @@ protected:
     // Waits until the program's toplevel shows a frame-rate caption of `size`.
     ::testing::AssertionResult TitleBecomes(const std::string& size)
     {
+        // The same place twice running: a window just shown may pass through another.
         std::optional<Toplevel> found;
-        if (WaitFor([&] { return (found = compositor_->FindPlasma()) && IsCaption(found->title, size); })) {
+        std::optional<Toplevel> before;
+        const auto settled = [&] {
+            before = found;
+            found = compositor_->FindPlasma();
+            return found && IsCaption(found->title, size) && before && before->x == found->x && before->y == found->y &&
+                   before->width == found->width && before->height == found->height;
+        };
+        if (WaitFor(settled)) {
             window_ = *found;
             return ::testing::AssertionSuccess();
         }
@@ -305,16 +313,16 @@ class ClosingOnWayland : public PlasmaOnWayland {};
 
 TEST_P(ClosingOnWayland, EachWayOfClosingEndsWithCodeZero)
 {
-    for (const CloseRoad road : {CloseRoad::AltF4, CloseRoad::MenuExit, CloseRoad::Compositor}) {
+    for (const CloseRoad road : {CloseRoad::MenuExit, CloseRoad::Compositor, CloseRoad::AltF4}) {
         SCOPED_TRACE(static_cast<int>(road));
-        Start();
+        Start(true);
         ASSERT_TRUE(TitleBecomes("256x200"));
         switch (road) {
         case CloseRoad::AltF4: compositor_->Key("F4", true); break;
         case CloseRoad::MenuExit: compositor_->Click(window_.x + 72, window_.y + 9); break;
         case CloseRoad::Compositor: compositor_->Close(window_); break;
         }
-        EXPECT_TRUE(EndsWith(0));
+        ASSERT_TRUE(EndsWith(0));
     }
 }
 
