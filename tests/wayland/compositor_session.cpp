@@ -397,14 +397,19 @@ void CompositorSession::Click(int x, int y)
         pointer_->Button(false);
         return;
     }
-    // Into weston's window from outside it, then a pause before the button, as a hand moving
-    // a mouse gives: weston may have lost track of a pointer that stood still while the window
+    PointWestonAt(x, y);
+    x_->observer->ClickAt(x_->observer->Root(), x * scale_, y * scale_);
+}
+
+void CompositorSession::PointWestonAt(int x, int y)
+{
+    // Into weston's window from outside it, then a pause before a button, as a hand moving a
+    // mouse gives: weston may have lost track of a pointer that stood still while the window
     // under it went.
     for (const int toY : {kOutputHeight * scale_ + 20, y * scale_}) {
         x_->observer->MovePointerTo(x_->observer->Root(), x * scale_, toY);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    x_->observer->ClickAt(x_->observer->Root(), x * scale_, y * scale_);
 }
 
 void CompositorSession::Resize(const Toplevel& window, int width, int height)
@@ -419,7 +424,7 @@ void CompositorSession::Resize(const Toplevel& window, int width, int height)
     const int fromX = window.x + window.width - 20;
     const int fromY = window.y + window.height - 20;
     const unsigned super = XKeysymToKeycode(display, XStringToKeysym("Super_L"));
-    XTestFakeMotionEvent(display, -1, fromX * scale_, fromY * scale_, CurrentTime);
+    PointWestonAt(fromX, fromY);
     XTestFakeKeyEvent(display, super, True, CurrentTime);
     XTestFakeButtonEvent(display, 3, True, CurrentTime);
     XSync(display, False);

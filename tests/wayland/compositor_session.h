@@ -78,6 +78,7 @@ private:
     void StartSway();
     bool WaitForSocket();
     std::string SocketName() const;
+    void PointWestonAt(int x, int y);
     std::string Run(const std::string& command) const;  // its standard output
 
     CompositorKind kind_;

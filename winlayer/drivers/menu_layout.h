@@ -20,6 +20,8 @@ struct PixelRect {
     SIZE popupSize{};  // for a bar entry that opens a pop-up, the pop-up's size
 };
 using MenuEntry = ShownMenuItem<PixelRect>;
+// A menu bar laid out in pixels.
+using PixelMenuBar = std::vector<MenuEntry>;
 
 // The entry under (x, y), or -1.
 inline int EntryAt(const std::vector<MenuEntry>& entries, int x, int y)

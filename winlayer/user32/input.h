@@ -4,9 +4,13 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <optional>
 
 namespace winlayer::input {
+
+// The core numbers every report as it queues it, rising in the order they come.
+using ReportSerial = std::uint64_t;
 
 // What the display shows of a window's client area after the user or the window manager moved
 // it, sized it or maximised it: where its top-left corner now is (screen coordinates), its size,
@@ -17,7 +21,9 @@ struct ClientAreaSeen {
     std::optional<SIZE> size;
     std::optional<bool> maximized;
 };
-void ClientAreaChanged(HWND window, const ClientAreaSeen& seen);
+// The report's serial, which the core's placement answering it names (Placement::answers); 0
+// when the window is gone.
+ReportSerial ClientAreaChanged(HWND window, const ClientAreaSeen& seen);
 // The user dragged the window's Win32 frame until the window measured `width` x `height` (the
 // headless display's user and the web page's, who see the Win32 frame itself).
 void FrameDragged(HWND window, int width, int height);

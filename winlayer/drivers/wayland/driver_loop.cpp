@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "drivers/wayland/driver_state.h"
-#include "user32/driver.h"  // the layer lock
 
 extern char* program_invocation_name;
 
@@ -63,17 +63,13 @@ void WaylandDriver::State::Loop()
     connection->BindSeat(kSeatListener, this);
     const int fd = wl_display_get_fd(display);
     for (;;) {
-        bool framesDue = false;
         {
-            std::lock_guard lock(mutex);
-            if (stopping) {
+            std::lock_guard lock(core.mutex);
+            if (core.stopping) {
                 return;
             }
-            wakePending = false;
-            framesDue = TakeRequestsLocked();
-        }
-        if (framesDue) {
-            FetchFrames();
+            core.wakePending = false;
+            TakeRequestsLocked();
         }
         ApplyRequests();
         for (auto& [handle, window] : windows) {
@@ -97,7 +93,7 @@ void WaylandDriver::State::Loop()
             wl_display_cancel_read(display);
             ConnectionLost();
         }
-        pollfd fds[2] = {{fd, static_cast<short>(POLLIN | (allSent ? 0 : POLLOUT)), 0}, {wake.Fd(), POLLIN, 0}};
+        pollfd fds[2] = {{fd, static_cast<short>(POLLIN | (allSent ? 0 : POLLOUT)), 0}, {core.wake.Fd(), POLLIN, 0}};
         if (poll(fds, 2, -1) < 0 && errno != EINTR) {
             wl_display_cancel_read(display);
             ConnectionLost();
@@ -112,17 +108,17 @@ void WaylandDriver::State::Loop()
         if (wl_display_dispatch_pending(display) < 0) {
             ConnectionLost();
         }
-        wake.Drain();
+        core.wake.Drain();
         SendToCore(reports);
+        NoteReportSerials();
         reports.clear();
     }
 }
 
-bool WaylandDriver::State::TakeRequestsLocked()
+void WaylandDriver::State::TakeRequestsLocked()
 {
-    bool framesDue = false;
     // Gone first: a window made since under the same handle is a new one.
-    for (const HWND handle : destroyed) {
+    for (const HWND handle : core.destroyed) {
         auto found = windows.find(handle);
         if (found != windows.end()) {
             if (popup.owner == handle) {
@@ -135,90 +131,64 @@ bool WaylandDriver::State::TakeRequestsLocked()
             }
         }
     }
-    destroyed.clear();
+    core.destroyed.clear();
 
-    for (auto& [handle, wanted] : requests) {
+    for (auto& [handle, wanted] : core.windows) {
         WaylandWindow& window = windows[handle];
         window.handle = handle;
-        const WaylandLook& from = wanted.look;
-        WaylandLook& look = window.look;
-        WaylandLookChanges& changed = wanted.changed;
-        if (changed.shown) {
-            look.visible = from.visible;
-            look.minimized = from.minimized;
-            window.toApply.shown = true;
+        // Only the parts that changed are copied; ApplyRequests carries them out.
+        const LookChanges changed = wanted.look.TakeChanges(window.look, window.seen);
+        window.toApply.placement = window.toApply.placement || changed.placement;
+        window.toApply.title = window.toApply.title || changed.title;
+        window.toApply.bar = window.toApply.bar || changed.bar;
+        window.toApply.tracking = window.toApply.tracking || changed.tracking;
+        if (!window.frames) {
+            window.frames = wanted.frames;
         }
-        if (changed.placement) {
-            look.client = from.client;
-            look.placed = from.placed;
-            window.toApply.placement = true;
+        // The newest frame, when the compositor has asked for one; noted as taken first, so
+        // that a frame published from now on rings again.
+        if (wanted.frameWaiting && CanSend(window)) {
+            wanted.frameWaiting = false;
+            if (const Frame* newest = window.frames->TakeNewest()) {
+                window.picture = newest;
+                window.pictureNew = true;
+            }
         }
-        if (changed.title) {
-            look.title = from.title;
-            window.toApply.title = true;
-        }
-        if (changed.bar) {
-            look.bar = from.bar;
-            look.hasMenu = from.hasMenu;
-            window.toApply.bar = true;
-        }
-        if (changed.menu) {
-            look.menu = from.menu;
-            window.toApply.menu = true;
-        }
-        changed = WaylandLookChanges{};
-        window.coreHasFrame = wanted.hasFrameWaiting;
-        framesDue = framesDue || (wanted.hasFrameWaiting && CanSend(window));
+        window.coreHasFrame = wanted.frameWaiting;
     }
-    return framesDue;
 }
 
-void WaylandDriver::State::FetchFrames()
+void WaylandDriver::State::NoteReportSerials()
 {
-    // The layer lock first, as everywhere: the core calls SurfaceChanged with it held and then
-    // takes the mutex. Held only for the copies, each of one frame the compositor asked for.
-    const LayerLock layer = LockLayer();
-    std::lock_guard lock(mutex);
-    for (auto& [handle, wanted] : requests) {
-        auto found = windows.find(handle);
-        if (!wanted.hasFrameWaiting || wanted.surface == nullptr || found == windows.end() ||
-            !CanSend(found->second)) {
-            continue;
+    for (const UserReport& report : reports) {
+        if (report.kind == UserReport::Kind::ClientArea && report.serial != 0) {
+            if (WaylandWindow* window = Find(report.window)) {
+                window->lastReport = report.serial;
+            }
         }
-        WaylandWindow& window = found->second;
-        const Surface& surface = *wanted.surface;
-        const std::vector<std::uint32_t>& presented = surface.Presented();
-        window.picture.width = surface.width;
-        window.picture.height = surface.height;
-        window.picture.pixels.assign(presented.begin(), presented.end());
-        window.pictureOrigin = wanted.frameOrigin;
-        window.pictureNew = true;
-        wanted.hasFrameWaiting = false;
-        window.coreHasFrame = false;
     }
 }
 
 void WaylandDriver::State::ApplyRequests()
 {
     for (auto& [handle, window] : windows) {
-        WaylandLookChanges& changes = window.toApply;
-        if (changes.shown) {
+        if (window.toApply.placement) {
             ApplyVisibility(window);
         }
         if (window.surface == nullptr) {
             continue;  // nothing shown yet: the rest is applied when it is
         }
+        const LookChanges changes = std::exchange(window.toApply, LookChanges{});
         if (changes.title) {
             ApplyTitle(window);
         }
-        if (changes.placement || changes.bar) {
+        if (changes.placement) {
             ApplyPlacement(window);
         }
-        if (changes.bar || changes.menu) {
+        if (changes.bar || changes.tracking) {
             window.stripStale = true;
             ApplyMenuTracking(window);
         }
-        changes = WaylandLookChanges{};
     }
 }
 

@@ -3,11 +3,11 @@
 // roles (wayland_window.cpp, decorated_frame.cpp), the picture sent to the compositor
 // (presenting.cpp), the seat's keys and pointer (seat_input.cpp) and the pop-up (menu_popup.cpp).
 //
-// Two kinds of state, never mixed: what is guarded by `mutex` (the core's requests, which any
-// thread may write), and what only the driver thread touches (the Wayland objects and the
-// connection itself). The driver thread holds the mutex only to copy requests across, never
-// while it talks to the compositor. It copies frames from the windows' surfaces, which the
-// layer lock guards, taking that lock (then the mutex) only for the frames it is about to send.
+// Two kinds of state, never mixed: the core's requests (drivers/core_requests.h, which any
+// thread may write under its mutex), and what only the driver thread touches (the Wayland
+// objects and the connection itself). The driver thread holds the mutex only to take requests
+// across, never while it talks to the compositor; frames it takes from the windows' mailboxes
+// when the compositor asks for one.
 #pragma once
 
 #include <libdecor.h>
@@ -21,9 +21,9 @@
 #include <thread>
 #include <vector>
 
+#include "drivers/core_requests.h"
 #include "drivers/pixel_menu/pixel_menu_painter.h"
 #include "drivers/user_reports.h"
-#include "drivers/wake_event.h"
 #include "drivers/wayland/connection.h"
 #include "drivers/wayland/wayland_driver.h"
 #include "drivers/wayland/window_record.h"
@@ -71,19 +71,15 @@ struct WaylandDriver::State {
     State(const State&) = delete;
     State& operator=(const State&) = delete;
 
-    // ---- Any thread, under `mutex` ----
-    void WakeLocked();
-    WaylandRequests* FindRequestsLocked(HWND window);
-
     // ---- The driver thread ----
     void Loop();
     // Ends the program: the compositor went away.
     [[noreturn]] void ConnectionLost();
-    // Copies what the core asked for into the windows' records; true when a window has a frame
-    // waiting that it can send now.
-    bool TakeRequestsLocked();
-    // Copies the newest frame of each window that can send one now.
-    void FetchFrames();
+    // Takes what the core asked for into the windows' records, and the newest frame of each
+    // window that can send one now.
+    void TakeRequestsLocked();
+    // Notes the serials the core gave the reports just made.
+    void NoteReportSerials();
     void ApplyRequests();
     WaylandWindow* Find(HWND handle);
     WaylandWindow* FindBySurface(wl_surface* surface);
@@ -129,14 +125,7 @@ struct WaylandDriver::State {
     std::unique_ptr<WaylandConnection> connection;
     std::unique_ptr<PixelMenuPainter> painter;  // its layout calls are safe from any thread
     SIZE screenSize{1920, 1080};                // the first output's, in logical pixels
-    WakeEvent wake;
-
-    // Guarded by `mutex`.
-    mutable std::mutex mutex;
-    std::map<HWND, WaylandRequests> requests;
-    std::vector<HWND> destroyed;  // windows whose surfaces are still to go
-    bool wakePending = false;
-    bool stopping = false;
+    CoreRequests core;
 
     // The driver thread's.
     libdecor* decor = nullptr;  // made when the first window needs a frame drawn by the client

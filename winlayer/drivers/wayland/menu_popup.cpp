@@ -37,7 +37,7 @@ const xdg_surface_listener WaylandDriver::State::kPopupSurfaceListener = {
 
 void WaylandDriver::State::ApplyMenuTracking(WaylandWindow& window)
 {
-    const MenuTracking& tracking = window.look.menu;
+    const MenuTracking& tracking = window.look.tracking;
     const bool entryHasPopup = tracking.barEntry >= 0 &&
                                tracking.barEntry < static_cast<int>(window.look.bar.size()) &&
                                window.look.bar[static_cast<std::size_t>(tracking.barEntry)].opensPopup;
@@ -140,7 +140,7 @@ void WaylandDriver::State::DrawPopup()
     if (buffer == nullptr) {
         return;
     }
-    painter->DrawPopup(buffer->Pixels(), scale, entry.popup, owner->look.menu.popupItem);
+    painter->DrawPopup(buffer->Pixels(), scale, entry.popup, owner->look.tracking.popupItem);
     wl_surface_attach(popup.surface, buffer->Buffer(), 0, 0);
     wl_surface_damage(popup.surface, 0, 0, entry.popupSize.cx, entry.popupSize.cy);
     if (fractional) {

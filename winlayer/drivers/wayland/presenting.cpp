@@ -19,9 +19,12 @@ const wl_callback_listener kFrameListener = {
 };
 
 // The client area's picture into `target`, nearest-neighbour from the picture's logical pixels
-// to the device's, black where the picture does not reach.
-void ComposePicture(const PixelView& target, const Surface& picture, POINT origin, SIZE client)
+// to the device's, black where the picture does not reach (none yet: all black).
+void ComposePicture(const PixelView& target, const Frame* frame, SIZE client)
 {
+    static const Frame kNone;
+    const Frame& picture = frame != nullptr ? *frame : kNone;
+    const POINT origin = picture.origin;
     for (int y = 0; y < target.height; ++y) {
         const int logicalY = static_cast<int>(static_cast<long long>(y) * client.cy / target.height) - origin.y;
         std::uint32_t* row = &target.At(0, y);
@@ -42,7 +45,7 @@ bool WaylandDriver::State::CanSend(const WaylandWindow& window) const
 {
     const bool somethingNew = window.pictureNew || window.coreHasFrame || window.stripStale || window.commitWanted;
     return window.surface != nullptr && window.configured && window.frameCallback == nullptr && somethingNew &&
-           window.look.client.cx > 0 && window.look.client.cy >= 0;
+           window.drawn.cx > 0 && window.drawn.cy > 0;
 }
 
 void WaylandDriver::State::DrawStrip(WaylandWindow& window, int width, int height)
@@ -54,7 +57,7 @@ void WaylandDriver::State::DrawStrip(WaylandWindow& window, int width, int heigh
     if (height == 0) {
         return;
     }
-    const MenuTracking& menu = window.look.menu;
+    const MenuTracking& menu = window.look.tracking;
     painter->DrawBar(PixelView{window.strip.data(), width, height, width}, window.scale, window.look.bar,
                      menu.active ? menu.barEntry : -1, menu.popupOpen);
 }
@@ -79,7 +82,7 @@ void WaylandDriver::State::Present(WaylandWindow& window)
         std::memcpy(pixels.pixels, window.strip.data(), window.strip.size() * sizeof(std::uint32_t));
     }
     const PixelView client{&pixels.At(0, stripHeight), width, height - stripHeight, pixels.stride};
-    ComposePicture(client, window.picture, window.pictureOrigin, window.look.client);
+    ComposePicture(client, window.picture, window.ClientSize());
 
     FrameContent(window);
     wl_surface_attach(window.surface, buffer->Buffer(), 0, 0);

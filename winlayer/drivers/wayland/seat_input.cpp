@@ -202,7 +202,7 @@ void WaylandDriver::State::PointerAt(wl_surface* surface, double x, double y)
     const HWND handle = FocusedWindow(surface) != nullptr ? FocusedWindow(surface) : popup.owner;
     const WaylandWindow* window = handle != nullptr ? Find(handle) : nullptr;
     // Moves count only while the menu is tracked, and only when they reach another entry or item.
-    if (window == nullptr || !window->look.menu.active) {
+    if (window == nullptr || !window->look.tracking.active) {
         return;
     }
     const MenuSpot spot = SpotAt(handle, *window, surface, x, y);

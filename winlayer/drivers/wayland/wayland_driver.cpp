@@ -19,20 +19,6 @@ WaylandDriver::State::State(std::unique_ptr<WaylandConnection> opened, std::uniq
     }
 }
 
-void WaylandDriver::State::WakeLocked()
-{
-    if (!wakePending) {
-        wakePending = true;
-        wake.Wake();
-    }
-}
-
-WaylandRequests* WaylandDriver::State::FindRequestsLocked(HWND window)
-{
-    auto found = requests.find(window);
-    return found == requests.end() ? nullptr : &found->second;
-}
-
 std::unique_ptr<WaylandDriver> WaylandDriver::Open(std::string& whyNot)
 {
     std::unique_ptr<WaylandConnection> connection = WaylandConnection::Open(whyNot);
@@ -44,7 +30,7 @@ std::unique_ptr<WaylandDriver> WaylandDriver::Open(std::string& whyNot)
         return nullptr;
     }
     auto state = std::make_unique<State>(std::move(connection), std::move(painter));
-    if (!state->wake.Ok()) {
+    if (!state->core.wake.Ok()) {
         whyNot = "cannot make the Wayland driver's wake-up event";
         return nullptr;
     }
@@ -58,9 +44,9 @@ WaylandDriver::WaylandDriver(std::unique_ptr<State> state) : state_(std::move(st
 WaylandDriver::~WaylandDriver()
 {
     {
-        std::lock_guard lock(state_->mutex);
-        state_->stopping = true;
-        state_->wake.Wake();
+        std::lock_guard lock(state_->core.mutex);
+        state_->core.stopping = true;
+        state_->core.wake.Wake();
     }
     state_->thread.join();
 }
@@ -72,90 +58,35 @@ SIZE WaylandDriver::ScreenSize() const
     return state_->screenSize;
 }
 
-void WaylandDriver::WindowCreated(HWND window)
+void WaylandDriver::WindowCreated(HWND window, const std::shared_ptr<FrameMailbox>& frames)
 {
-    std::lock_guard lock(state_->mutex);
-    state_->requests[window] = WaylandRequests{};
-    state_->WakeLocked();
+    state_->core.AddWindow(window, frames);
 }
 
-void WaylandDriver::WindowShown(HWND window, bool visible, bool minimized)
+void WaylandDriver::WindowPlaced(HWND window, const Placement& placement)
 {
-    std::lock_guard lock(state_->mutex);
-    if (WaylandRequests* wanted = state_->FindRequestsLocked(window)) {
-        wanted->look.visible = visible;
-        wanted->look.minimized = minimized;
-        wanted->changed.shown = true;
-        state_->WakeLocked();
-    }
-}
-
-void WaylandDriver::WindowPlaced(HWND window, const RECT&, const RECT& client)
-{
-    std::lock_guard lock(state_->mutex);
-    if (WaylandRequests* wanted = state_->FindRequestsLocked(window)) {
-        wanted->look.client = SIZE{client.right - client.left, client.bottom - client.top};
-        wanted->look.placed = true;
-        wanted->changed.placement = true;
-        state_->WakeLocked();
-    }
+    state_->core.Request(window, [&](WindowRequests& wanted) { wanted.look.Place(placement); });
 }
 
 void WaylandDriver::TitleChanged(HWND window, const std::string& title)
 {
-    std::lock_guard lock(state_->mutex);
-    if (WaylandRequests* wanted = state_->FindRequestsLocked(window)) {
-        wanted->look.title = title;
-        wanted->changed.title = true;
-        state_->WakeLocked();
-    }
+    state_->core.Request(window, [&](WindowRequests& wanted) { wanted.look.SetTitle(title); });
 }
 
 void WaylandDriver::MenuBarChanged(HWND window, const Menu& bar)
 {
-    std::vector<MenuEntry> view = ShownMenuOf<PixelRect>(bar);
+    PixelMenuBar view = ShownMenuOf<PixelRect>(bar);
     state_->painter->LayOutBar(view);  // the font's measures only
-    std::lock_guard lock(state_->mutex);
-    if (WaylandRequests* wanted = state_->FindRequestsLocked(window)) {
-        wanted->look.bar = std::move(view);
-        wanted->look.hasMenu = true;
-        wanted->changed.bar = true;
-        state_->WakeLocked();
-    }
+    state_->core.Request(window, [&](WindowRequests& wanted) { wanted.look.SetBar(std::move(view)); });
 }
 
 void WaylandDriver::MenuTrackingChanged(HWND window, const MenuTracking& tracking)
 {
-    std::lock_guard lock(state_->mutex);
-    if (WaylandRequests* wanted = state_->FindRequestsLocked(window)) {
-        wanted->look.menu = tracking;
-        wanted->changed.menu = true;
-        state_->WakeLocked();
-    }
+    state_->core.Request(window, [&](WindowRequests& wanted) { wanted.look.Track(tracking); });
 }
 
-void WaylandDriver::SurfaceChanged(HWND window, const Surface& surface, POINT origin)
-{
-    // Only noted: the driver thread copies the frame when the compositor asks for one.
-    std::lock_guard lock(state_->mutex);
-    if (WaylandRequests* wanted = state_->FindRequestsLocked(window)) {
-        surface.KeepPresented();
-        wanted->surface = &surface;
-        wanted->frameOrigin = origin;
-        if (!wanted->hasFrameWaiting) {
-            wanted->hasFrameWaiting = true;
-            state_->WakeLocked();
-        }
-    }
-}
+void WaylandDriver::FrameReady(HWND window) { state_->core.NoteFrame(window); }
 
-void WaylandDriver::WindowDestroyed(HWND window)
-{
-    std::lock_guard lock(state_->mutex);
-    if (state_->requests.erase(window) != 0) {
-        state_->destroyed.push_back(window);
-        state_->WakeLocked();
-    }
-}
+void WaylandDriver::WindowDestroyed(HWND window) { state_->core.RemoveWindow(window); }
 
 }  // namespace winlayer

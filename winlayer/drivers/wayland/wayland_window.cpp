@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "drivers/placement_verdict.h"
 #include "drivers/shown_text.h"
 #include "drivers/wayland/driver_state.h"
 
@@ -154,10 +155,13 @@ void WaylandDriver::State::DestroyRole(WaylandWindow& window)
     WaylandWindow fresh;
     fresh.handle = window.handle;
     fresh.look = window.look;
-    fresh.toApply = WaylandLookChanges{true, true, true, true, true};
-    fresh.picture = std::move(window.picture);
-    fresh.pictureOrigin = window.pictureOrigin;
-    fresh.pictureNew = true;
+    fresh.seen = window.seen;
+    fresh.toApply = LookChanges{true, true, true, true};
+    fresh.drawn = window.drawn;
+    fresh.lastReport = window.lastReport;
+    fresh.frames = window.frames;
+    fresh.picture = window.picture;
+    fresh.pictureNew = window.picture != nullptr;
     window = std::move(fresh);
 }
 
@@ -173,35 +177,58 @@ void WaylandDriver::State::ApplyTitle(WaylandWindow& window)
 
 void WaylandDriver::State::ApplyVisibility(WaylandWindow& window)
 {
+    const Placement& placement = window.look.placement;
     const bool shown = window.surface != nullptr;
-    if (window.look.visible && !shown) {
+    if (placement.visible && !shown) {
         CreateRole(window);
-    } else if (!window.look.visible && shown) {
+    } else if (!placement.visible && shown) {
         if (popup.owner == window.handle) {
             ClosePopup();
         }
         DestroyRole(window);
-        window.toApply = WaylandLookChanges{};
+        window.toApply = LookChanges{};
         return;
     }
-    if (window.look.minimized && !window.minimizedByCore && window.surface != nullptr) {
+    if (placement.minimized && !window.minimizedByCore && window.surface != nullptr) {
         window.minimizedByCore = true;
         if (window.toplevel != nullptr) {
             xdg_toplevel_set_minimized(window.toplevel);
         } else if (window.frame != nullptr) {
             libdecor_frame_set_minimized(window.frame);
         }
-    } else if (!window.look.minimized) {
+    } else if (!placement.minimized) {
         window.minimizedByCore = false;
     }
 }
 
 void WaylandDriver::State::ApplyPlacement(WaylandWindow& window)
 {
+    const Placement& placement = window.look.placement;
+    if (placement.minimized) {
+        return;  // the rectangles are the core's icon's; the window keeps its size
+    }
+    const SIZE wanted{placement.shown.right - placement.shown.left, placement.shown.bottom - placement.shown.top};
+    const DisplayedArea display{window.lastReport, RECT{0, 0, window.drawn.cx, window.drawn.cy}};
+    const PlacementVerdict verdict = JudgePlacement(display, placement.answers, RECT{0, 0, wanted.cx, wanted.cy});
+    if (verdict == PlacementVerdict::Superseded) {
+        return;
+    }
+    window.drawn = wanted;
+    // The smallest the compositor may make the window: the core's smallest frame, less what
+    // the core's frame adds around what the window shows.
+    const SIZE frame{placement.frame.right - placement.frame.left, placement.frame.bottom - placement.frame.top};
+    const SIZE smallest{std::max<LONG>(1, kMinimumTrackSize.cx - (frame.cx - wanted.cx)),
+                        std::max<LONG>(1, kMinimumTrackSize.cy - (frame.cy - wanted.cy))};
+    if (window.toplevel != nullptr) {
+        xdg_toplevel_set_min_size(window.toplevel, smallest.cx, smallest.cy);
+    } else if (window.frame != nullptr) {
+        libdecor_frame_set_min_content_size(window.frame, smallest.cx, smallest.cy);
+    }
+
     const Configure& now = window.configure;
     const bool fullSize = now.maximized || now.fullscreen;
-    const SIZE shown = window.LogicalSize();
-    if (fullSize && now.width > 0 && now.height > 0 && (shown.cx != now.width || shown.cy != now.height)) {
+    const bool sizeDiffers = now.width > 0 && now.height > 0 && (wanted.cx != now.width || wanted.cy != now.height);
+    if (fullSize && (sizeDiffers || !placement.maximized)) {
         // The core gave the window a size of its own ("Optimal Size"): the compositor holds it
         // maximised or fullscreen no longer.
         window.leavingFullSize = true;
@@ -211,9 +238,9 @@ void WaylandDriver::State::ApplyPlacement(WaylandWindow& window)
             now.fullscreen ? libdecor_frame_unset_fullscreen(window.frame) : libdecor_frame_unset_maximized(window.frame);
         }
     } else if (!fullSize) {
-        window.floatingClient = window.look.client;
+        window.floatingClient = window.ClientSize();
     }
-    if (now.width > 0 && now.height > 0 && (shown.cx != now.width || shown.cy != now.height)) {
+    if (sizeDiffers) {
         window.staleSize = SIZE{now.width, now.height};
     }
     window.commitWanted = true;
@@ -243,7 +270,8 @@ void WaylandDriver::State::TakeConfigure(WaylandWindow& window, const Configure&
         // Back from maximised or fullscreen, the size left to the client: the one it had before.
         size = window.floatingClient;
     }
-    if (size && (size->cx != window.look.client.cx || size->cy != window.look.client.cy)) {
+    const SIZE client = window.ClientSize();
+    if (size && (size->cx != client.cx || size->cy != client.cy)) {
         seen.size = size;
     }
     if (configure.maximized != window.reportedMaximized) {

@@ -1,6 +1,5 @@
-// A window as the Wayland driver keeps it, in two halves: what the core last asked for (written
-// by the core's operations, under the driver's mutex) and the surface that shows it (the driver
-// thread's alone, so that talking to the compositor never happens under the mutex).
+// A window as the Wayland driver's thread keeps it: what it has taken of the core's look
+// (drivers/core_requests.h), and the surface that shows it.
 #pragma once
 
 #include <libdecor.h>
@@ -14,46 +13,13 @@
 #include <vector>
 
 #include "drivers/menu_layout.h"
+#include "drivers/window_look.h"
 #include "drivers/wayland/connection.h"
 #include "drivers/wayland/shm_buffer.h"
 #include "drivers/wayland/wayland_driver.h"
 #include "user32/driver.h"
 
 namespace winlayer {
-
-// How the core wants a window shown. Sizes are logical pixels.
-struct WaylandLook {
-    bool visible = false;
-    bool minimized = false;
-    SIZE client{};  // the client area's size
-    bool placed = false;
-    std::string title;
-    std::vector<MenuEntry> bar;  // laid out
-    bool hasMenu = false;
-    MenuTracking menu;
-};
-
-// The parts of a look that changed and are yet to be passed on.
-struct WaylandLookChanges {
-    bool shown = false;
-    bool placement = false;
-    bool title = false;
-    bool bar = false;
-    bool menu = false;
-};
-
-// What the core wants shown, as its operations record it.
-struct WaylandRequests {
-    WaylandLook look;
-    WaylandLookChanges changed;
-    // The window's surface, by reference: the driver thread copies the frame last released
-    // (Surface::Presented) only when the compositor asks for one, holding the layer lock that
-    // guards the surface. The surface lives in the core's record of the window, which goes only
-    // after WindowDestroyed has taken this record out.
-    const Surface* surface = nullptr;
-    POINT frameOrigin{};
-    bool hasFrameWaiting = false;  // released since the driver thread last took a frame
-};
 
 // What the compositor's last configure asked for: a size (0: the client's choice) and states.
 struct Configure {
@@ -69,8 +35,13 @@ struct Configure {
 struct WaylandWindow {
     WaylandDriver::State* driver = nullptr;  // for the compositor's events on the window
     HWND handle = nullptr;
-    WaylandLook look;             // taken from the requests
-    WaylandLookChanges toApply;   // still to be carried out
+    WindowLook<PixelMenuBar> look;  // taken from the core's requests
+    LookVersions seen;
+    LookChanges toApply;            // still to be carried out
+    // The size the window is drawn at: the core's placement, unless it answers a report older
+    // than the last (the last one's answer is on its way).
+    SIZE drawn{};
+    input::ReportSerial lastReport = 0;  // the driver's last report of the client area
 
     wl_surface* surface = nullptr;
     xdg_surface* xdgSurface = nullptr;      // the driver's own toplevel, or null with libdecor
@@ -104,14 +75,16 @@ struct WaylandWindow {
     // The core minimised the window (set_minimized); the compositor says nothing of it, so the
     // window counts as restored when the compositor next activates it.
     bool minimizedByCore = false;
+    bool maximizedByCore = false;  // the last placement's
 
     wl_callback* frameCallback = nullptr;  // a buffer was sent; the next when this fires
     std::array<std::unique_ptr<ShmBuffer>, 3> buffers;
-    // The frame to show: the client area's pixels as last taken, and where they lie in it.
-    Surface picture;
-    POINT pictureOrigin{};
-    bool pictureNew = false;   // taken, not yet sent
-    bool coreHasFrame = false; // a newer one is waiting in the requests
+    // The frames: the mailbox, and the frame last taken from it (the driver's until the next
+    // take).
+    std::shared_ptr<FrameMailbox> frames;
+    const Frame* picture = nullptr;
+    bool pictureNew = false;    // taken, not yet sent
+    bool coreHasFrame = false;  // a newer one is in the mailbox
     // The bar strip drawn at the window's scale and width, redrawn when those, the bar or its
     // highlight change.
     std::vector<std::uint32_t> strip;
@@ -121,9 +94,10 @@ struct WaylandWindow {
     bool shown = false;  // the role exists and the first buffer may go
 
     // The height of the menu bar strip above the client area, in logical pixels.
-    int Strip() const { return look.hasMenu ? kMenuBarHeight : 0; }
+    int Strip() const { return look.placement.MenuBarHeight(); }
     // The window's whole surface (bar and client area), in logical pixels.
-    SIZE LogicalSize() const { return SIZE{look.client.cx, look.client.cy + Strip()}; }
+    SIZE LogicalSize() const { return drawn; }
+    SIZE ClientSize() const { return SIZE{drawn.cx, drawn.cy - Strip()}; }
 };
 
 }  // namespace winlayer
