@@ -42,6 +42,13 @@ void MenuItemChosen(HWND window, UINT command);
 // and released with no other key between.
 void KeyPressed(HWND window, UINT virtualKey, bool withAlt);
 
+// The display shows the window at `scale` of its device pixels to one logical pixel (2 on a
+// screen of twice the density, 1.5, and so on; 0.5 to 8). The program is told nothing and still
+// sees logical pixels, as Windows keeps a program that declares no DPI awareness; the window's
+// frames come in device pixels from now on, the program's StretchDIBits stretched straight to
+// them. Taken at once, from any thread.
+void ScaleChanged(HWND window, double scale);
+
 // Where the pointer is, in a driver's layout of the window's menu: on a bar entry, on an item
 // of the open pop-up, or anywhere else.
 struct MenuSpot {

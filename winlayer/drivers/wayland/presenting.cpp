@@ -18,23 +18,28 @@ const wl_callback_listener kFrameListener = {
         },
 };
 
-// The client area's picture into `target`, nearest-neighbour from the picture's logical pixels
-// to the device's, black where the picture does not reach (none yet: all black).
-void ComposePicture(const PixelView& target, const Frame* frame, SIZE client)
+// The client area's picture into `target`, the client area at `scale`: the frame's pixels as
+// they are when the frame is at that scale (as it is, once the core has taken the scale the
+// driver reported), else the nearest of them; black where the frame does not reach (none
+// yet: all black).
+void ComposePicture(const PixelView& target, const Frame* frame, double scale)
 {
     static const Frame kNone;
     const Frame& picture = frame != nullptr ? *frame : kNone;
-    const POINT origin = picture.origin;
+    const double ratio = picture.scale / scale;
+    const auto source = [&](int device, LONG origin) {
+        return (ratio == 1 ? device : static_cast<int>(std::floor(device * ratio))) - static_cast<int>(origin);
+    };
     for (int y = 0; y < target.height; ++y) {
-        const int logicalY = static_cast<int>(static_cast<long long>(y) * client.cy / target.height) - origin.y;
+        const int fromY = source(y, picture.origin.y);
         std::uint32_t* row = &target.At(0, y);
-        if (logicalY < 0 || logicalY >= picture.height) {
+        if (fromY < 0 || fromY >= picture.height) {
             std::fill(row, row + target.width, 0u);
             continue;
         }
         for (int x = 0; x < target.width; ++x) {
-            const int logicalX = static_cast<int>(static_cast<long long>(x) * client.cx / target.width) - origin.x;
-            row[x] = logicalX >= 0 && logicalX < picture.width ? picture.At(logicalX, logicalY) & 0xFFFFFF : 0u;
+            const int fromX = source(x, picture.origin.x);
+            row[x] = fromX >= 0 && fromX < picture.width ? picture.At(fromX, fromY) & 0xFFFFFF : 0u;
         }
     }
 }
@@ -82,7 +87,7 @@ void WaylandDriver::State::Present(WaylandWindow& window)
         std::memcpy(pixels.pixels, window.strip.data(), window.strip.size() * sizeof(std::uint32_t));
     }
     const PixelView client{&pixels.At(0, stripHeight), width, height - stripHeight, pixels.stride};
-    ComposePicture(client, window.picture, window.ClientSize());
+    ComposePicture(client, window.picture, scale);
 
     FrameContent(window);
     wl_surface_attach(window.surface, buffer->Buffer(), 0, 0);

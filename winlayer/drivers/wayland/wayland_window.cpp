@@ -307,6 +307,9 @@ void WaylandDriver::State::UpdateScale(WaylandWindow& window)
         window.scale = scale;
         window.stripStale = true;
         window.commitWanted = true;
+        UserReport report{UserReport::Kind::Scale, window.handle};
+        report.scale = window.fractional120 > 0 ? scale : std::round(scale);
+        reports.push_back(report);
         if (popup.owner == window.handle) {
             DrawPopup();
         }
