@@ -24,12 +24,12 @@ run_suite() {
         ctest --test-dir "$dir" --output-on-failure -R '^x11\.'
 }
 
-# The layer with the headless display only (no X11, no terminal driver): it must build on its
-# own, and its unit and end-to-end tests pass.
+# The layer with the headless display only (no Wayland, X11 or terminal driver): it must build on
+# its own, and its unit and end-to-end tests pass.
 run_headless_only() {
     local dir=build-headless
     echo "== $dir"
-    bash scripts/build.sh "$dir" -DPLASMA_X11=OFF -DPLASMA_TERMINAL=OFF -DPLASMA_BENCH=OFF
+    bash scripts/build.sh "$dir" -DPLASMA_WAYLAND=OFF -DPLASMA_X11=OFF -DPLASMA_TERMINAL=OFF -DPLASMA_BENCH=OFF
     ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" -LE stress
 }
 
