@@ -15,6 +15,7 @@
 #include "common/program_caption.h"
 #include "compositor_session.h"
 #include "drivers/menu_look.h"
+#include "drivers/pixel_menu/pixel_menu_painter.h"
 #include "x11_observer.h"
 
 namespace wayland_tests {
@@ -54,6 +55,37 @@ bool Near(std::uint32_t a, std::uint32_t b)
         }
     }
     return true;
+}
+
+// The height, from the highest inked row to the lowest, of the bar's labels as the menu's drawing
+// renders them at `scale` into pixels of its own.
+int BarTextHeight(double scale)
+{
+    std::string whyNot;
+    const auto painter = winlayer::PixelMenuPainter::Open(whyNot);
+    if (!painter) {
+        ADD_FAILURE() << whyNot;
+        return 0;
+    }
+    winlayer::PixelMenuBar bar(2);
+    bar[0].label = "Options";
+    bar[1].label = "Exit";
+    painter->LayOutBar(bar);
+    const int width = winlayer::ToDevicePixels(256, scale);
+    const int height = winlayer::ToDevicePixels(kMenuStrip, scale);
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    painter->DrawBar(winlayer::PixelView{pixels.data(), width, height, width}, scale, bar, -1, false);
+    int top = height;
+    int bottom = -1;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (!Near(pixels[static_cast<std::size_t>(y) * width + x], winlayer::menu_look::kBar)) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    return bottom - top + 1;
 }
 
 std::string FileText(const std::string& path)
@@ -241,11 +273,11 @@ TEST_P(PlasmaOnWayland, ShowsItsCaptionAndPictureAndTheMenuFollowsTheKeys)
     if (Scale() == 2) {
         EXPECT_GT(detailed * 2, inked) << detailed << " of " << inked << " inked blocks have detail";
     }
-    // The text's height in device pixels: 12 px text is about 9 px from its ascenders to its
-    // descenders; at scale 2, twice that.
+    // The text's height in device pixels: as the menu's own drawing makes it at this scale, and
+    // at scale 2 twice what it is at scale 1.
     const int textHeight = bottom - top + 1;
-    EXPECT_GE(textHeight, 8 * Scale()) << textHeight;
-    EXPECT_LE(textHeight, 13 * Scale()) << textHeight;
+    EXPECT_NEAR(textHeight, BarTextHeight(Scale()), 1);
+    EXPECT_NEAR(textHeight, Scale() * BarTextHeight(1), Scale());
 
     // F10 highlights "Options"; Down opens its pop-up; Escape closes it, a second Escape leaves
     // the menu, a third closes the window.
