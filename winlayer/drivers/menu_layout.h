@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,19 @@ struct PixelRect {
 using MenuEntry = ShownMenuItem<PixelRect>;
 // A menu bar laid out in pixels.
 using PixelMenuBar = std::vector<MenuEntry>;
+
+// A logical length or coordinate in device pixels at `scale`: rounded, so that the edges of
+// neighbouring rectangles meet at every scale.
+inline int ToDevicePixels(int logical, double scale) { return static_cast<int>(std::lround(logical * scale)); }
+inline RECT ToDevicePixels(const RECT& logical, double scale)
+{
+    return RECT{ToDevicePixels(static_cast<int>(logical.left), scale), ToDevicePixels(static_cast<int>(logical.top), scale),
+                ToDevicePixels(static_cast<int>(logical.right), scale),
+                ToDevicePixels(static_cast<int>(logical.bottom), scale)};
+}
+
+// A device coordinate in logical pixels at `scale`, rounded.
+inline int ToLogicalPixels(int device, double scale) { return static_cast<int>(std::lround(device / scale)); }
 
 // The entry under (x, y), or -1.
 inline int EntryAt(const std::vector<MenuEntry>& entries, int x, int y)

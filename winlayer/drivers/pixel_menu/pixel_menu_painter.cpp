@@ -24,15 +24,6 @@ void DrawLine(const PixelView& target, double x0, double y0, double x1, double y
 
 }  // namespace
 
-int ToDevicePixels(int logical, double scale) { return static_cast<int>(std::lround(logical * scale)); }
-
-RECT ToDevicePixels(const RECT& logical, double scale)
-{
-    return RECT{ToDevicePixels(static_cast<int>(logical.left), scale), ToDevicePixels(static_cast<int>(logical.top), scale),
-                ToDevicePixels(static_cast<int>(logical.right), scale),
-                ToDevicePixels(static_cast<int>(logical.bottom), scale)};
-}
-
 std::unique_ptr<PixelMenuPainter> PixelMenuPainter::Open(std::string& whyNot)
 {
     std::unique_ptr<TextFace> face = TextFace::Open(look::kTextPixels, whyNot);

@@ -17,11 +17,6 @@
 
 namespace winlayer {
 
-// A logical length or coordinate in device pixels at `scale`: rounded, so that the edges of
-// neighbouring rectangles meet at every scale.
-int ToDevicePixels(int logical, double scale);
-RECT ToDevicePixels(const RECT& logical, double scale);
-
 class PixelMenuPainter {
 public:
     // A painter with the desktop's sans-serif font, or null with the reason in `whyNot`.

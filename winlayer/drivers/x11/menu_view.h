@@ -1,6 +1,6 @@
-// The menu bar and its pop-ups as the X11 driver draws them: the shown menu laid out in pixels
-// (drivers/menu_layout.h), and the drawing of it in today's light Windows look
-// (drivers/menu_look.h). What is
+// The menu bar and its pop-ups as the X11 driver draws them: the shown menu laid out in logical
+// pixels (drivers/menu_layout.h), and the drawing of it in today's light Windows look
+// (drivers/menu_look.h) at the screen's scale, the text at the device size. What is
 // drawn is a function of the menu and of what the menu's tracking has highlighted: the bar
 // entry (open or only selected) and the pop-up's item.
 #pragma once
@@ -27,8 +27,9 @@ enum class MenuText {
 // Draws on windows of the screen's default visual, in the screen's pixel format.
 class MenuPainter {
 public:
+    // `scale`: the screen's pixels to a logical pixel.
     MenuPainter(Display* display, int screen, Visual* visual, const PixelFormat& format,
-                MenuText text = MenuText::Antialiased);
+                MenuText text = MenuText::Antialiased, double scale = 1);
     ~MenuPainter();
     MenuPainter(const MenuPainter&) = delete;
     MenuPainter& operator=(const MenuPainter&) = delete;
@@ -40,8 +41,9 @@ public:
     // items top to bottom. Font metrics only, no request to the server: any thread.
     void LayOutBar(std::vector<MenuEntry>& bar) const;
 
-    // The bar strip, `width` wide; the entry `highlighted` (or none, -1) marked as open when
-    // `popupOpen`, else as selected (from the keyboard, its pop-up not yet open).
+    // The bar strip, `width` wide (in the screen's pixels, as the pop-up's size); the entry
+    // `highlighted` (or none, -1) marked as open when `popupOpen`, else as selected (from the
+    // keyboard, its pop-up not yet open).
     void DrawBar(Window window, int width, const std::vector<MenuEntry>& bar, int highlighted,
                  bool popupOpen = true) const;
     // A pop-up window of `size` with `items`, the item `highlighted` (or none, -1) marked.
@@ -56,6 +58,7 @@ private:
     Display* display_;
     const PixelFormat& format_;
     GC gc_;
+    double scale_;
     std::unique_ptr<MenuFont> font_;
 };
 
