@@ -28,6 +28,8 @@ constexpr const char* kUsage =
     "  WINLAYER_DRIVER=x11        use the X display only (XWayland on Wayland)\n"
     "  WINLAYER_DRIVER=terminal   use the terminal only\n"
     "  WINLAYER_X11_NO_SHM=1      send frames with XPutImage instead of shared memory\n"
+    "  WINLAYER_SCALE=2           on X11, draw at 2 (1.5, ...) screen pixels a pixel;\n"
+    "                             else GDK_SCALE, else the screen's Xft.dpi / 96\n"
     "\n"
     "Keys:\n"
     "  Escape        close the window\n"
