@@ -337,7 +337,7 @@ std::optional<Toplevel> CompositorSession::FindPlasma() const
     return std::nullopt;
 }
 
-Screenshot CompositorSession::Capture() const
+Screenshot CompositorSession::Capture(const std::string& output) const
 {
     Screenshot shot;
     if (kind_ == CompositorKind::Weston) {
@@ -350,7 +350,7 @@ Screenshot CompositorSession::Capture() const
         return shot;
     }
     const std::string file = runtimeDir_ + "/shot.ppm";
-    Run("grim -t ppm " + Quoted(file));
+    Run("grim -t ppm " + (output.empty() ? "" : "-o " + Quoted(output) + " ") + Quoted(file));
     std::ifstream in(file, std::ios::binary);
     std::string magic;
     int maximum = 0;
@@ -366,6 +366,8 @@ Screenshot CompositorSession::Capture() const
     }
     return shot;
 }
+
+void CompositorSession::SwayCommand(const std::string& command) { Run("swaymsg " + Quoted(command)); }
 
 void CompositorSession::Key(const std::string& name, bool withAlt)
 {

@@ -58,7 +58,10 @@ public:
 
     // The toplevel whose app id is "plasma", if one is shown.
     std::optional<Toplevel> FindPlasma() const;
-    Screenshot Capture() const;
+    // The screen, or one output of sway's by its name, at its own scale.
+    Screenshot Capture(const std::string& output = "") const;
+    // A command to sway, as swaymsg gives it.
+    void SwayCommand(const std::string& command);
 
     // Keys by their keysym names ("F10", "Down", "Escape"); `withAlt` holds Alt around it.
     void Key(const std::string& name, bool withAlt = false);

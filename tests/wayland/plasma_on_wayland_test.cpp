@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <fstream>
 #include <optional>
@@ -338,6 +339,66 @@ TEST_P(PlasmaOnWayland, ShowsItsCaptionAndPictureAndTheMenuFollowsTheKeys)
     EXPECT_TRUE(EndsWith(0));
 }
 
+// On sway, which can make a second output of another scale and put the window on it, and make it
+// fullscreen: the window is drawn at the scale of the output it is on, and "Optimal Size" takes
+// it out of fullscreen.
+class OutputsOfSway : public PlasmaOnWayland {
+protected:
+    // The height of the bar's text on `output` (its left edge at `outputX`, logical), of `scale`.
+    int TextHeightOn(const std::string& output, int outputX, int scale)
+    {
+        const Screenshot shot = compositor_->Capture(output);
+        const std::optional<Toplevel> now = compositor_->FindPlasma();
+        if (shot.width == 0 || !now) {
+            return 0;
+        }
+        int top = kMenuStrip * scale;
+        int bottom = -1;
+        for (int y = 0; y < kMenuStrip * scale; ++y) {
+            for (int x = 0; x < now->width * scale; ++x) {
+                const int atX = (now->x - outputX) * scale + x;
+                const int atY = now->y * scale + y;
+                if (atX >= 0 && atX < shot.width && atY < shot.height && !Near(shot.At(atX, atY), look::kBar)) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        }
+        return bottom - top + 1;
+    }
+};
+
+TEST_P(OutputsOfSway, AWindowMovedToAnOutputOfAnotherScaleIsDrawnAtItAndFullscreenIsLeftForOptimalSize)
+{
+    Start();
+    ASSERT_TRUE(TitleBecomes("256x200"));
+    // A second output, of scale 1, right of the first: the window moved there is drawn at 1;
+    // that output's scale set to 2, at 2.
+    compositor_->SwayCommand("create_output");
+    compositor_->SwayCommand("output HEADLESS-2 resolution 1280x960 position 640 0 scale 1");
+    compositor_->SwayCommand("[app_id=\"plasma\"] move to output HEADLESS-2");
+    compositor_->SwayCommand("[app_id=\"plasma\"] move position center");
+    EXPECT_TRUE(WaitFor([&] { return std::abs(TextHeightOn("HEADLESS-2", 640, 1) - BarTextHeight(1)) <= 1; }))
+        << TextHeightOn("HEADLESS-2", 640, 1) << " rows, not " << BarTextHeight(1);
+    compositor_->SwayCommand("output HEADLESS-2 scale 2");
+    compositor_->SwayCommand("[app_id=\"plasma\"] move position center");
+    EXPECT_TRUE(WaitFor([&] { return std::abs(TextHeightOn("HEADLESS-2", 640, 2) - BarTextHeight(2)) <= 1; }))
+        << TextHeightOn("HEADLESS-2", 640, 2) << " rows, not " << BarTextHeight(2);
+
+    // Fullscreen, and the keyboard's: moved to another output, the window was left unfocused.
+    compositor_->SwayCommand("[app_id=\"plasma\"] fullscreen enable");
+    compositor_->SwayCommand("[app_id=\"plasma\"] focus");
+    ASSERT_TRUE(TitleBecomes(plasma_tests::CaptionSize(kOutputWidth, kOutputHeight - kMenuStrip)));
+    compositor_->Key("F10");
+    compositor_->Key("Down");
+    compositor_->Key("Up");
+    compositor_->Key("Return");
+    EXPECT_TRUE(TitleBecomes("256x200"));
+    EXPECT_EQ(window_.width, 256);
+    compositor_->Key("Escape");
+    EXPECT_TRUE(EndsWith(0));
+}
+
 // Each way the window is closed ends the program with exit code 0.
 enum class CloseRoad { AltF4, MenuExit, Compositor };
 
@@ -374,6 +435,7 @@ const auto kSetups = ::testing::Values(Setup{CompositorKind::Weston, 1}, Setup{C
                                        Setup{CompositorKind::Sway, 1}, Setup{CompositorKind::Sway, 2});
 INSTANTIATE_TEST_SUITE_P(Compositors, PlasmaOnWayland, kSetups, NameOf);
 INSTANTIATE_TEST_SUITE_P(Compositors, ClosingOnWayland, kSetups, NameOf);
+INSTANTIATE_TEST_SUITE_P(Compositors, OutputsOfSway, ::testing::Values(Setup{CompositorKind::Sway, 2}), NameOf);
 
 }  // namespace
 }  // namespace wayland_tests
