@@ -2,11 +2,10 @@
 // offers no xdg-decoration, as GNOME's does not): a title bar with the caption and the buttons,
 // moving and resizing by the frame, all drawn and handled by libdecor's plugin. libdecor makes
 // the xdg_toplevel; its configures reach the driver as the toplevel's own do.
+#include <cerrno>  // program_invocation_name
 #include <cstdio>
 
 #include "drivers/wayland/driver_state.h"
-
-extern char* program_invocation_name;
 
 namespace winlayer {
 namespace {

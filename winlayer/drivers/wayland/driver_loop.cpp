@@ -3,14 +3,12 @@
 // the compositor's events and reports to the core.
 #include <poll.h>
 
-#include <cerrno>
+#include <cerrno>  // and program_invocation_name
 #include <cstdio>
 #include <cstring>
 #include <utility>
 
 #include "drivers/wayland/driver_state.h"
-
-extern char* program_invocation_name;
 
 namespace winlayer {
 
