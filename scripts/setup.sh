@@ -6,7 +6,7 @@
 #                   package check need (the default); as root it also makes the system user
 #                   plasma-compositor, as which the Wayland tests run sway
 # As root it runs apt-get, otherwise sudo apt-get; without sudo it names the missing packages
-# and the command to install them, in one line, and exits 1.
+# and the commands to install them (the package lists first), in one line, and exits 1.
 set -euo pipefail
 
 # The compiler and build tools, the X11 driver's libraries, the Wayland driver's (the client
@@ -24,7 +24,7 @@ test_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     g++-multilib
     g++-mingw-w64-i686 python3 python3-pefile
-    libxtst-dev xvfb xauth x11-utils xdotool openbox x11-xserver-utils
+    libxtst-dev libpng-dev xvfb xauth x11-utils xdotool openbox x11-xserver-utils
     weston sway grim wtype  # the Wayland tests' compositors, keys and screenshots
     tmux
     dpkg-dev file desktop-file-utils librsvg2-bin
@@ -69,7 +69,8 @@ done
 as_root=()
 if [ "$(id -u)" -ne 0 ]; then
     if ! command -v sudo >/dev/null 2>&1; then
-        echo "setup: missing Debian packages: ${missing[*]}; install them as root with: apt-get install ${missing[*]}" >&2
+        echo "setup: missing Debian packages: ${missing[*]}; install them as root with:" \
+            "apt-get update && apt-get install ${missing[*]}" >&2
         exit 1
     fi
     as_root=(sudo)

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -107,6 +108,14 @@ protected:
                 FAIL() << compositor_->WhyNot();
             }
             GTEST_SKIP() << compositor_->WhyNot();
+        }
+    }
+
+    void TearDown() override
+    {
+        plasma_.reset();
+        if (!errors_.empty()) {
+            std::remove(errors_.c_str());
         }
     }
 
@@ -339,9 +348,9 @@ TEST_P(PlasmaOnWayland, ShowsItsCaptionAndPictureAndTheMenuFollowsTheKeys)
     EXPECT_TRUE(EndsWith(0));
 }
 
-// On sway, which can make a second output of another scale and put the window on it, and make it
-// fullscreen: the window is drawn at the scale of the output it is on, and "Optimal Size" takes
-// it out of fullscreen.
+// On sway, which makes a window fullscreen and can make a second output of another scale and put
+// the window on it: "Optimal Size" takes the window out of fullscreen, and the window is drawn at
+// the scale of the output it is on.
 class OutputsOfSway : public PlasmaOnWayland {
 protected:
     // The height of the bar's text on `output` (its left edge at `outputX`, logical), of `scale`.
@@ -368,10 +377,19 @@ protected:
     }
 };
 
-TEST_P(OutputsOfSway, AWindowMovedToAnOutputOfAnotherScaleIsDrawnAtItAndFullscreenIsLeftForOptimalSize)
+TEST_P(OutputsOfSway, FullscreenIsLeftForOptimalSizeAndAWindowMovedToAnOutputOfAnotherScaleIsDrawnAtIt)
 {
     Start();
     ASSERT_TRUE(TitleBecomes("256x200"));
+    compositor_->SwayCommand("[app_id=\"plasma\"] fullscreen enable");
+    ASSERT_TRUE(TitleBecomes(plasma_tests::CaptionSize(kOutputWidth, kOutputHeight - kMenuStrip)));
+    compositor_->Key("F10");
+    compositor_->Key("Down");
+    compositor_->Key("Up");
+    compositor_->Key("Return");
+    EXPECT_TRUE(TitleBecomes("256x200"));
+    EXPECT_EQ(window_.width, 256);
+
     // A second output, of scale 1, right of the first: the window moved there is drawn at 1;
     // that output's scale set to 2, at 2.
     compositor_->SwayCommand("create_output");
@@ -384,17 +402,8 @@ TEST_P(OutputsOfSway, AWindowMovedToAnOutputOfAnotherScaleIsDrawnAtItAndFullscre
     compositor_->SwayCommand("[app_id=\"plasma\"] move position center");
     EXPECT_TRUE(WaitFor([&] { return std::abs(TextHeightOn("HEADLESS-2", 640, 2) - BarTextHeight(2)) <= 1; }))
         << TextHeightOn("HEADLESS-2", 640, 2) << " rows, not " << BarTextHeight(2);
-
-    // Fullscreen, and the keyboard's: moved to another output, the window was left unfocused.
-    compositor_->SwayCommand("[app_id=\"plasma\"] fullscreen enable");
+    // The keyboard's again: moved to another output, the window was left unfocused.
     compositor_->SwayCommand("[app_id=\"plasma\"] focus");
-    ASSERT_TRUE(TitleBecomes(plasma_tests::CaptionSize(kOutputWidth, kOutputHeight - kMenuStrip)));
-    compositor_->Key("F10");
-    compositor_->Key("Down");
-    compositor_->Key("Up");
-    compositor_->Key("Return");
-    EXPECT_TRUE(TitleBecomes("256x200"));
-    EXPECT_EQ(window_.width, 256);
     compositor_->Key("Escape");
     EXPECT_TRUE(EndsWith(0));
 }

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "drivers/quoted_text.h"
+
 namespace winlayer {
 namespace {
 
@@ -30,7 +32,7 @@ std::string CompositorName()
         return "on WAYLAND_SOCKET";
     }
     const char* display = std::getenv("WAYLAND_DISPLAY");
-    return display != nullptr && *display != 0 ? std::string("'") + display + "'" : std::string();
+    return display != nullptr && *display != 0 ? QuotedForMessage(display) : std::string();
 }
 
 }  // namespace
