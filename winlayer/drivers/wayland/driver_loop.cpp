@@ -25,6 +25,12 @@ WaylandDriver::State::~State()
     if (seat.pointer != nullptr) {
         wl_pointer_destroy(seat.pointer);
     }
+    if (seat.cursorSurface != nullptr) {
+        wl_surface_destroy(seat.cursorSurface);
+    }
+    if (seat.cursorTheme != nullptr) {
+        wl_cursor_theme_destroy(seat.cursorTheme);
+    }
     xkb_state_unref(seat.keys);
     xkb_keymap_unref(seat.keymap);
     xkb_context_unref(seat.context);

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <libdecor.h>
+#include <wayland-cursor.h>
 #include <xkbcommon/xkbcommon.h>
 
 #include <array>
@@ -40,6 +41,9 @@ struct SeatState {
     wl_surface* keyboardFocus = nullptr;
     HWND keyboardWindow = nullptr;  // the window the keyboard was last on
     wl_surface* pointerFocus = nullptr;
+    wl_cursor_theme* cursorTheme = nullptr;  // at cursorScale
+    int cursorScale = 0;
+    wl_surface* cursorSurface = nullptr;
     double pointerX = 0;  // in the focused surface, logical pixels
     double pointerY = 0;
     bool altAlone = false;  // Alt is down and no other key was pressed since
@@ -111,6 +115,8 @@ struct WaylandDriver::State {
     void PointerButton(std::uint32_t serial, std::uint32_t button, bool pressed);
     input::MenuSpot SpotAt(HWND handle, const WaylandWindow& window, wl_surface* surface, double x, double y) const;
     HWND FocusedWindow(wl_surface* surface) const;
+    // pointer_cursor.cpp: the arrow, as the pointer enters one of the driver's surfaces.
+    void ShowArrow(std::uint32_t serial, wl_surface* surface);
     // The window keys go to: the one whose surface (or frame) has the keyboard.
     HWND KeyboardWindow() const;
     // menu_popup.cpp

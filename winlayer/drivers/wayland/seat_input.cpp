@@ -41,8 +41,11 @@ const wl_keyboard_listener kKeyboardListener = {
 };
 
 const wl_pointer_listener kPointerListener = {
-    .enter = [](void* data, wl_pointer*, std::uint32_t, wl_surface* surface, wl_fixed_t x,
-                wl_fixed_t y) { DriverOf(data).PointerAt(surface, wl_fixed_to_double(x), wl_fixed_to_double(y)); },
+    .enter =
+        [](void* data, wl_pointer*, std::uint32_t serial, wl_surface* surface, wl_fixed_t x, wl_fixed_t y) {
+            DriverOf(data).ShowArrow(serial, surface);
+            DriverOf(data).PointerAt(surface, wl_fixed_to_double(x), wl_fixed_to_double(y));
+        },
     .leave = [](void* data, wl_pointer*, std::uint32_t, wl_surface*) { DriverOf(data).PointerAt(nullptr, 0, 0); },
     .motion =
         [](void* data, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
