@@ -388,7 +388,7 @@ void CompositorSession::MovePointer(int x, int y)
         pointer_->MoveTo(x, y);
         return;
     }
-    x_->observer->MovePointerTo(x_->observer->Root(), x * scale_, y * scale_);
+    PointWestonAt(x, y);
 }
 
 void CompositorSession::Click(int x, int y)

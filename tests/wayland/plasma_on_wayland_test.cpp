@@ -232,6 +232,8 @@ TEST_P(PlasmaOnWayland, ShowsItsCaptionAndPictureAndTheMenuFollowsTheKeys)
     EXPECT_LT(first, sent.find("set_title(\"Plasma 256x200"));
 
     // The picture at device pixels: at scale 2 every field pixel is a 2x2 block of one colour.
+    // The pointer out of the way first: weston draws it into the screen.
+    compositor_->MovePointer(1, kOutputHeight - 1);
     Screenshot shot = compositor_->Capture();
     ASSERT_GT(shot.width, 0);
     const int strip = kMenuStrip * Scale();
