@@ -16,12 +16,12 @@ class BrowserError(Exception):
 
 
 class BrowserPage:
-    def __init__(self, chromium='chromium', start_timeout=30.0):
+    def __init__(self, chromium='chromium', start_timeout=30.0, window_size=(1024, 768)):
         self.profile = tempfile.mkdtemp(prefix='plasma-web-')
         args = [chromium, '--headless=new', '--disable-gpu', '--no-first-run',
                 '--disable-background-networking', '--disable-component-update', '--disable-sync',
                 f'--user-data-dir={self.profile}', '--remote-debugging-port=0',
-                '--window-size=1024,768', 'about:blank']
+                f'--window-size={window_size[0]},{window_size[1]}', 'about:blank']
         if os.geteuid() == 0:
             # Chromium refuses to run as root with its sandbox.
             args.insert(1, '--no-sandbox')
