@@ -18,4 +18,4 @@ build-bench/bench/frame_step_time
 echo "== FrameStep, WebAssembly (node $(node --version))"
 node --no-experimental-fetch build-web/bench/web/frame_step_time_web.js
 echo "== the program, native and in Chromium ($(chromium --version 2>/dev/null | head -1))"
-timeout 300 /usr/bin/python3 scripts/web_fps.py build-web/shell build-bench/bench/program_fps_bench
+timeout 300 /usr/bin/python3 scripts/web_fps.py build-web/page build-bench/bench/program_fps_bench
