@@ -15,7 +15,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from browser_page import BrowserPage  # noqa: E402
-from check_web import CAPTION, FRAME_EXTRA_HEIGHT, FRAME_EXTRA_WIDTH  # noqa: E402
+from web_checking import CAPTION, Checks  # noqa: E402
 
 UPDATES = 6
 SIZES = ((256, 200), (1280, 960))
@@ -23,8 +23,8 @@ SIZES = ((256, 200), (1280, 960))
 
 def page_rates(page, width, height):
     """The rates of the next UPDATES captions at this size, once the first after the change."""
-    page.evaluate(f"plasmaResizeFrame({width + FRAME_EXTRA_WIDTH}, {height + FRAME_EXTRA_HEIGHT})")
-    page.wait_for(f"{CAPTION}?.startsWith('Plasma {width}x{height} ')", 15, f'the {width}x{height} caption')
+    if not Checks(page, '').resize(width, height):
+        return None
     previous = page.evaluate(CAPTION)
     seen = []
     deadline = time.monotonic() + 30
@@ -68,7 +68,6 @@ def main():
         visits = {}
         # Room for the 1280 x 960 client area with its frame and the page's margin.
         with BrowserPage(window_size=(1400, 1100)) as page:
-            page.call('Page.addScriptToEvaluateOnNewDocument', source=RESIZER)
             for visit in ('first visit', 'reload'):
                 if visit == 'first visit':
                     page.navigate(url)
@@ -88,15 +87,6 @@ def main():
         print(f'{size[0]} x {size[1]:<8}{figure(native[size]):>8}{figure(first):>13}{ratio(first, native[size]):>7}'
               f'{figure(again):>9}{ratio(again, native[size]):>7}')
 
-
-# The frame resized as a user's drag of its corner ends: the page reports the frame's new size.
-RESIZER = r'''
-window.plasmaResizeFrame = (width, height) => {
-  const f = document.getElementById('frame');
-  f.style.width = width + 'px';
-  f.style.height = height + 'px';
-};
-'''
 
 if __name__ == '__main__':
     main()

@@ -10,12 +10,15 @@
 
 namespace winlayer::page {
 
+// How the page draws the window (drivers/web/page_look.h): once, before any window.
+void ShowLook(const std::string& json);
 void ShowTitle(const std::string& utf8);
-// The menu bar as page/plasma.js draws it (drivers/web/menu_json.h).
+// The menu bar as the page draws it (drivers/web/menu_json.h).
 void ShowMenu(const std::string& json);
-// The frame's outer size, the client rectangle within it, and the caption's height.
 // What the core's menu loop highlights and opens.
 void ShowMenuTracking(const MenuTracking& tracking);
+// Where the frame is on the page (the core's screen), its outer size, the client rectangle
+// within it, and the caption's height.
 void ShowPlacement(const RECT& frame, const RECT& client);
 void ShowWindow(bool visible, bool minimized);
 void ShowDestroyed();

@@ -9,6 +9,7 @@
 #include "drivers/web/menu_json.h"
 #include "drivers/web/page_calls.h"
 #include "drivers/web/page_link.h"
+#include "drivers/web/page_look.h"
 
 namespace winlayer {
 namespace {
@@ -57,6 +58,7 @@ std::unique_ptr<WebDriver> WebDriver::Open(std::string& whyNot)
         return nullptr;
     }
     std::unique_ptr<WebDriver> driver(new WebDriver);
+    page::ShowLook(PageLookJson(driver->MinimumWindowSize()));
     try {
         driver->input_ = std::thread(&WebDriver::RunInput, driver.get());
     } catch (const std::system_error&) {
