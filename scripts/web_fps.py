@@ -66,8 +66,8 @@ def main():
     try:
         url = server.stdout.readline().strip()
         visits = {}
-        # Room for the 1280 x 960 client area with its frame and the page's margin.
-        with BrowserPage(window_size=(1400, 1100)) as page:
+        # Room for the 1280 x 960 client area with its frame at (30, 30), below the browser's own bar.
+        with BrowserPage(window_size=(1400, 1250)) as page:
             for visit in ('first visit', 'reload'):
                 if visit == 'first visit':
                     page.navigate(url)

@@ -110,8 +110,10 @@
     return {};
   }
 
+  // What the driver calls on the page (drivers/web/page_calls.cpp); none does anything once the
+  // page has stopped the program, whose calls already on their way may still come.
   const frame = PlasmaPage.frame;
-  const page = {
+  const calls = {
     look(look) {
       PlasmaPage.menu.setLook(look.menu);
       frame.setMinimum(look.minimumWidth, look.minimumHeight);
@@ -128,6 +130,11 @@
     },
     destroyed: frame.destroyed,
   };
+  const page = Object.fromEntries(Object.entries(calls).map(([name, call]) => [name, (...args) => {
+    if (!ended) {
+      call(...args);
+    }
+  }]));
 
   function start() {
     window.Module = {
