@@ -124,6 +124,37 @@ std::optional<MSG> MenuPointerMoved(HWND window, PointerAction action, MenuSpot 
     return std::nullopt;
 }
 
+// The first half of losing activation: WM_CANCELMODE to a window whose menu is tracked. Its
+// default handling cancels the loop, which the message made here wakes to end; the loop's
+// closing messages then come before the deactivation, the next report.
+std::optional<MSG> CancelMode(HWND window)
+{
+    {
+        auto lock = LockLayer();
+        const Window* record = FindWindowRecord(lock, window);
+        if (record == nullptr || !record->inMenuLoop) {
+            return std::nullopt;
+        }
+    }
+    SendMessageA(window, WM_CANCELMODE, 0, 0);
+    if (!MenuLoopCancelled(window)) {
+        return std::nullopt;
+    }
+    return MakeMessage(window, kMenuCancelMessage, 0, 0);
+}
+
+void Activate(HWND window)
+{
+    {
+        auto lock = LockLayer();
+        const Window* record = FindWindowRecord(lock, window);
+        if (record == nullptr || !record->visible) {
+            return;
+        }
+    }
+    ActivateWindow(window);
+}
+
 InputRecord Report(Kind kind, HWND window)
 {
     InputRecord record;
@@ -158,6 +189,14 @@ std::optional<MSG> TakeInput(const InputRecord& record)
         return KeyMessage(record);
     case Kind::MenuPointer:
         return MenuPointerMoved(window, record.action, record.spot);
+    case Kind::CancelMode:
+        return CancelMode(window);
+    case Kind::Deactivated:
+        DeactivateWindow(window);
+        return std::nullopt;
+    case Kind::Activated:
+        Activate(window);
+        return std::nullopt;
     }
     return std::nullopt;
 }
@@ -216,5 +255,13 @@ void MenuPointer(HWND window, PointerAction action, MenuSpot spot)
     record.spot = spot;
     QueueInput(record);
 }
+
+void WindowDeactivated(HWND window)
+{
+    QueueInput(Report(Kind::CancelMode, window));
+    QueueInput(Report(Kind::Deactivated, window));
+}
+
+void WindowActivated(HWND window) { QueueInput(Report(Kind::Activated, window)); }
 
 }  // namespace winlayer::input

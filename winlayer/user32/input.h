@@ -40,6 +40,18 @@ void MenuItemChosen(HWND window, UINT command);
 // and released with no other key between.
 void KeyPressed(HWND window, UINT virtualKey, bool withAlt);
 
+// The display no longer shows the window as the active one: the user activated another
+// program, or another tab or window of the browser. As on Win32, a menu the window's thread
+// tracks ends first (WM_CANCELMODE, whose default handling ends the menu loop, which closes with
+// its usual messages), then the window is deactivated: WM_NCACTIVATE (FALSE), WM_ACTIVATE
+// (WA_INACTIVE), WM_ACTIVATEAPP (FALSE) and, had it the focus, WM_KILLFOCUS. Nothing happens
+// for a window that is not the active one.
+void WindowDeactivated(HWND window);
+// The display shows the window as the active one again: WM_ACTIVATEAPP (TRUE), WM_NCACTIVATE
+// (TRUE), WM_ACTIVATE (WA_ACTIVE) and, from the default handling, WM_SETFOCUS. Nothing happens
+// for a window that is active already or not shown.
+void WindowActivated(HWND window);
+
 // Where the pointer is, in a driver's layout of the window's menu: on a bar entry, on an item
 // of the open pop-up, or anywhere else.
 struct MenuSpot {

@@ -161,6 +161,30 @@ void ActivateWindow(HWND handle)
     SendMessageA(handle, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, minimized ? 1 : 0), reinterpret_cast<LPARAM>(previous));
 }
 
+void DeactivateWindow(HWND handle)
+{
+    bool hadFocus = false;
+    {
+        auto lock = LockLayer();
+        Desktop& desktop = TheDesktop(lock);
+        if (desktop.activeWindow != handle || FindWindowRecord(lock, handle) == nullptr) {
+            return;
+        }
+        desktop.activeWindow = nullptr;
+        hadFocus = desktop.focusWindow == handle;
+        if (hadFocus) {
+            desktop.focusWindow = nullptr;
+        }
+    }
+    // What becomes active belongs to another program: no window of this one is named.
+    SendMessageA(handle, WM_NCACTIVATE, FALSE, 0);
+    SendMessageA(handle, WM_ACTIVATE, WA_INACTIVE, 0);
+    SendMessageA(handle, WM_ACTIVATEAPP, FALSE, 0);
+    if (hadFocus) {
+        SendMessageA(handle, WM_KILLFOCUS, 0, 0);
+    }
+}
+
 void PlaceWindow(HWND handle, RECT target, UINT flags)
 {
     WINDOWPOS position{handle,

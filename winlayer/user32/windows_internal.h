@@ -40,6 +40,9 @@ void FitSurface(const LayerLock& lock, Window& window);
 
 // Makes the window active and gives it the focus, with the messages Win32 sends for it.
 void ActivateWindow(HWND window);
+// The window stops being the active one (another program's is now), with the messages Win32
+// sends for it; nothing when it is not the active window.
+void DeactivateWindow(HWND window);
 
 // The limits of a window's size: the defaults, as its procedure changes them.
 MINMAXINFO MinMaxInfoFor(HWND window);
