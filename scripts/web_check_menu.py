@@ -144,14 +144,13 @@ def keys_for_the_browser(c):
 
 
 def blur_ends_menu(c):
-    """Another window taking the focus deactivates the page's window: its menu ends, as on a
-    desktop, and the program runs on."""
+    """The focus leaving the page (Tab from the last of its controls, which the browser takes
+    to its own) deactivates the window: its menu ends, as on a desktop, and the program runs on."""
+    c.click('#caption-text')  # the page has the focus
     c.click('#menubar span[data-position="0"]')
     c.check(c.waits(POPUP_SHOWN, 'the pop-up'), 'the pop-up is open')
-    other = c.page.call('Target.createTarget', url='about:blank', newWindow=True)['targetId']
-    try:
-        ended = c.waits(f"!document.hasFocus() && {MENU_AT_REST}", 'the menu ended by the focus going')
-        c.check(ended and not c.evaluate("document.documentElement.dataset.exitCode"),
-                'another window taking the focus ends the menu (pop-up closed, bar at rest); the program runs on')
-    finally:
-        c.page.call('Target.closeTarget', targetId=other)
+    blurs = c.evaluate('window.plasmaSeen.blurs')
+    c.press('Tab', 'Tab', 9)
+    ended = c.waits(f"window.plasmaSeen.blurs > {blurs} && {MENU_AT_REST}", 'the menu ended by the focus going')
+    c.check(ended and not c.evaluate("document.documentElement.dataset.exitCode"),
+            'the focus leaving the page ends the menu (pop-up closed, bar at rest); the program runs on')

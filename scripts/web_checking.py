@@ -15,9 +15,10 @@ STATUS = "document.getElementById('status').textContent"
 
 # Before the page's own scripts, on every document: keep every caption the page shows, a copy
 # of the first frame the program drew (before it, the client area is one colour: the class's
-# background), and each key as the page left it (whether it kept the browser from acting on it).
+# background), each key as the page left it (whether it kept the browser from acting on it), and
+# how often the page lost the focus.
 RECORDER = r'''
-window.plasmaSeen = { titles: [], firstFrame: null, keys: [], reports: [] };
+window.plasmaSeen = { titles: [], firstFrame: null, keys: [], reports: [], blurs: 0 };
 document.addEventListener('DOMContentLoaded', () => {
   const text = document.getElementById('caption-text');
   new MutationObserver(() => window.plasmaSeen.titles.push(text.textContent))
@@ -34,6 +35,7 @@ CanvasRenderingContext2D.prototype.putImageData = function (image, ...rest) {
 };
 // Registered on the window, so it runs after the page's own listeners on the document.
 window.addEventListener('keydown', (e) => window.plasmaSeen.keys.push({ code: e.code, kept: e.defaultPrevented }));
+window.addEventListener('blur', () => { window.plasmaSeen.blurs += 1; });
 // The reports the page sends the program from now on.
 window.plasmaRecordReports = () => {
   const program = PlasmaPage.program;

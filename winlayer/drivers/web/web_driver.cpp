@@ -20,6 +20,12 @@ UserReport ToUserReport(const PageReport& report, HWND window)
     switch (report.kind) {
     case PageReport::FrameSize:
         return UserReport{Kind::FrameDragged, window, report.first, report.second};
+    case PageReport::FrameMoved:
+        return UserReport{Kind::CaptionDragged, window, report.first, report.second};
+    case PageReport::Deactivated:
+        return UserReport{Kind::Deactivated, window};
+    case PageReport::Activated:
+        return UserReport{Kind::Activated, window};
     case PageReport::Minimize:
         return UserReport{Kind::Minimize, window};
     case PageReport::Restore:
@@ -44,7 +50,10 @@ UserReport ToUserReport(const PageReport& report, HWND window)
     }
 }
 
-bool Known(const PageReport& report) { return report.kind >= PageReport::FrameSize && report.kind <= PageReport::Key; }
+bool Known(const PageReport& report)
+{
+    return report.kind >= PageReport::FrameSize && report.kind <= PageReport::Activated;
+}
 
 }  // namespace
 
