@@ -46,7 +46,9 @@ def run(folder, only):
         servers.append(plain)
         if not url.startswith('http://') or not plain_url.startswith('http://'):
             return ['the page servers did not start']
-        with BrowserPage(extra_args=[f'--host-resolver-rules=MAP {program.INSECURE_HOST} 127.0.0.1']) as page:
+        # Room for a 1280 x 960 client area at (30, 30), below the browser's own bar.
+        with BrowserPage(window_size=(1400, 1250),
+                         extra_args=[f'--host-resolver-rules=MAP {program.INSECURE_HOST} 127.0.0.1']) as page:
             page.call('Page.addScriptToEvaluateOnNewDocument', source=RECORDER)
             page.call('Network.enable')
             c = Checks(page, url)

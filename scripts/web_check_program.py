@@ -44,14 +44,9 @@ def start_and_draw(c):
                 f'the first frame\'s top row is the field\'s top scan line (seed colours only: '
                 f'{sorted(f"{p:06X}" for p in top_row)}), lit from there down to row {lit_rows[-1:]}: not mirrored')
 
-    def canvas_digest():
-        return c.evaluate(
-            "(() => { const d = document.getElementById('client').getContext('2d')"
-            ".getImageData(0, 0, 256, 200).data; let h = 0;"
-            " for (let i = 0; i < d.length; i += 7) h = (h * 31 + d[i]) >>> 0; return h; })()")
-    before = canvas_digest()
+    before = c.canvas_digest()
     time.sleep(0.5)
-    c.check(canvas_digest() != before, 'the canvas changes over time')
+    c.check(c.canvas_digest() != before, 'the canvas changes over time')
     c.first_visit_rate = median_rate(c)
 
 

@@ -7,6 +7,13 @@ MINIMIZED = "document.getElementById('frame').classList.contains('minimized')"
 
 
 def resize_by_corner(c):
+    """Dragged with the mouse, large (the program's memory grows for the frames) and small."""
+    memory = c.evaluate('PlasmaPage.program.wasmMemory.buffer.byteLength')
+    c.check(c.resize(1280, 960), 'dragging the corner with the mouse gives a 1280x960 caption')
+    before = c.canvas_digest()
+    c.check(c.waits(f'PlasmaPage.program.wasmMemory.buffer.byteLength > {memory} && plasmaCanvasDigest() !== {before}',
+                    'frames after the memory grew'),
+            f'the program\'s memory grew from {memory >> 20} MiB for the large frames, which the canvas goes on showing')
     width, height = 320, 240
     c.check(c.resize(width, height), f'dragging the corner with the mouse gives a {width}x{height} caption')
     size = c.evaluate("[document.getElementById('client').offsetWidth, document.getElementById('client').offsetHeight]")

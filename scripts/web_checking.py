@@ -36,6 +36,13 @@ CanvasRenderingContext2D.prototype.putImageData = function (image, ...rest) {
 // Registered on the window, so it runs after the page's own listeners on the document.
 window.addEventListener('keydown', (e) => window.plasmaSeen.keys.push({ code: e.code, kept: e.defaultPrevented }));
 window.addEventListener('blur', () => { window.plasmaSeen.blurs += 1; });
+// A digest of the canvas's top-left 256 x 200 pixels.
+window.plasmaCanvasDigest = () => {
+  const d = document.getElementById('client').getContext('2d').getImageData(0, 0, 256, 200).data;
+  let h = 0;
+  for (let i = 0; i < d.length; i += 7) h = (h * 31 + d[i]) >>> 0;
+  return h;
+};
 // The reports the page sends the program from now on.
 window.plasmaRecordReports = () => {
   const program = PlasmaPage.program;
@@ -131,6 +138,9 @@ class Checks:
         for kind in ('rawKeyDown', 'keyUp'):
             self.page.call('Input.dispatchKeyEvent', type=kind, key=key, code=code,
                            windowsVirtualKeyCode=virtual_key, modifiers=modifiers)
+
+    def canvas_digest(self):
+        return self.evaluate('plasmaCanvasDigest()')
 
     def caption_rate(self):
         caption = self.evaluate(CAPTION) or ''

@@ -74,14 +74,16 @@ PlasmaPage.client = (function () {
     if (at === 0) {
       return;
     }
-    const [width, height, x, y, pixels] = new Int32Array(program.HEAPU8.buffer, at, 5);
+    // The program's memory as it is now: it may have grown since the last frame.
+    const memory = program.wasmMemory.buffer;
+    const [width, height, x, y, pixels] = new Int32Array(memory, at, 5);
     if (width <= 0 || height <= 0) {
       return;
     }
     if (image === null || image.width !== width || image.height !== height) {
       image = new ImageData(width, height);
     }
-    image.data.set(program.HEAPU8.subarray(pixels, pixels + width * height * 4));
+    image.data.set(new Uint8Array(memory, pixels, width * height * 4));
     pictureContext.putImageData(image, x, y);
     draw();
   }
