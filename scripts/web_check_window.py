@@ -59,10 +59,15 @@ def hidden_by_another_tab(c, what):
 
 def minimised_while_hidden(c):
     """Another tab in front hides the page: the window is minimised until the page shows again,
-    unless the user had minimised it, when it stays minimised."""
+    unless the user had minimised it, when it stays minimised. A menu left open ends."""
+    c.click('#menubar span[data-position="0"]')
+    c.check(c.waits("!document.getElementById('popup').hidden", 'the pop-up'), 'a pop-up is open')
     c.check(hidden_by_another_tab(c, 'restored window'), 'the window is minimised while the page is hidden')
     c.check(c.waits(f"document.visibilityState === 'visible' && !({MINIMIZED})", 'restored when shown'),
             'shown again, the window is restored')
+    c.check(c.waits("document.getElementById('popup').hidden && !document.querySelector('#menubar span.open, "
+                    "#menubar span.hot')", 'the menu at rest'),
+            'and the menu left open has ended: hiding the page deactivated the window')
     c.check(c.wait_caption_size(FIELD_WIDTH, FIELD_HEIGHT, 'the caption after the restore'),
             'and the caption is back at 256x200')
     c.click('#minimize')
