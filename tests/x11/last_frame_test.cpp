@@ -1,6 +1,6 @@
 // The last frame a program draws reaches the screen even when it came while the X11 driver
 // could not take it (a frame on its way to the server, or the refresh interval not yet past):
-// the driver leaves such frames waiting in the window's surface, and must fetch the newest
+// the driver leaves such frames waiting in the window's frame mailbox, and must take the newest
 // once it is free, though the program draws nothing more.
 #include <unistd.h>
 

@@ -177,7 +177,7 @@ std::optional<MSG> TakeInput(const InputRecord& record)
     const HWND window = record.window;
     switch (record.kind) {
     case Kind::ClientArea:
-        PlaceAsDisplayShows(window, record.area.topLeft, record.area.size, record.area.maximized);
+        PlaceAsDisplayShows(window, record.area, record.serial);
         return std::nullopt;
     case Kind::FrameDragged:
         DragFrame(window, record.frameSize);
@@ -217,11 +217,11 @@ namespace winlayer::input {
 
 using Kind = InputRecord::Kind;
 
-void ClientAreaChanged(HWND window, const ClientAreaSeen& seen)
+ReportSerial ClientAreaChanged(HWND window, const ClientAreaSeen& seen)
 {
     InputRecord record = Report(Kind::ClientArea, window);
     record.area = seen;
-    QueueInput(record);
+    return QueueInput(record);
 }
 
 void FrameDragged(HWND window, int width, int height)

@@ -21,7 +21,9 @@ struct ClientAreaSeen {
     std::optional<SIZE> size;
     std::optional<bool> maximized;
 };
-void ClientAreaChanged(HWND window, const ClientAreaSeen& seen);
+// The report's serial, which the core's placement answering it names (Placement::answers); 0
+// when the window is gone.
+ReportSerial ClientAreaChanged(HWND window, const ClientAreaSeen& seen);
 // The user dragged the window's Win32 frame until the window measured `width` x `height` (the
 // headless display's user and the web page's, who see the Win32 frame itself).
 void FrameDragged(HWND window, int width, int height);

@@ -17,10 +17,10 @@ void ShowTitle(const std::string& utf8);
 void ShowMenu(const std::string& json);
 // What the core's menu loop highlights and opens.
 void ShowMenuTracking(const MenuTracking& tracking);
-// Where the frame is on the page (the core's screen), its outer size, the client rectangle
-// within it, and the caption's height.
-void ShowPlacement(const RECT& frame, const RECT& client);
-void ShowWindow(bool visible, bool minimized);
+// Where the frame is on the page (the core's screen), its outer size, where the menu bar and the
+// client area lie within it, the caption's height, and whether the window is shown, and
+// minimised.
+void ShowPlacement(const Placement& placement);
 void ShowDestroyed();
 
 }  // namespace winlayer::page

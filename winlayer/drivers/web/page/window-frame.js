@@ -16,8 +16,9 @@ PlasmaPage.frame = (function () {
   const minimize = document.getElementById('minimize');
   const close = document.getElementById('close');
 
-  // Where the core placed the frame, and the client rectangle and caption height within it.
-  const placed = { x: 0, y: 0, width: 0, height: 0, left: 0, top: 0, right: 0, bottom: 0, caption: 0 };
+  // Where the core placed the frame, and the menu bar's top, the client rectangle and the
+  // caption's height within it.
+  const placed = { x: 0, y: 0, width: 0, height: 0, barTop: 0, left: 0, top: 0, right: 0, bottom: 0, caption: 0 };
   // Where the frame is shown. Win32 parks a minimised window far off the screen; the page shows
   // it where it was, where the user can restore it.
   const shown = { x: 0, y: 0 };
@@ -47,8 +48,8 @@ PlasmaPage.frame = (function () {
     });
     caption.style.setProperty('--caption-height', px(captionLine));
     Object.assign(menubar.style, {
-      left: px(border), top: px(border + captionLine), width: px(Math.max(0, placed.width - 2 * border)),
-      height: px(Math.max(0, placed.top - border - captionLine)),
+      left: px(border), top: px(placed.barTop), width: px(Math.max(0, placed.width - 2 * border)),
+      height: px(Math.max(0, placed.top - placed.barTop)),
     });
     Object.assign(canvas.style, {
       left: px(placed.left), top: px(placed.top),
@@ -56,8 +57,8 @@ PlasmaPage.frame = (function () {
     });
   }
 
-  function placement(x, y, width, height, left, top, right, bottom, captionHeight) {
-    Object.assign(placed, { x, y, width, height, left, top, right, bottom, caption: captionHeight });
+  function placement(x, y, width, height, barTop, left, top, right, bottom, captionHeight) {
+    Object.assign(placed, { x, y, width, height, barTop, left, top, right, bottom, caption: captionHeight });
     if (x + width > 0 && y + height > 0) {
       Object.assign(shown, { x, y });
     }
