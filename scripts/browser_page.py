@@ -105,7 +105,8 @@ class BrowserPage:
             if event.get('method') == 'Runtime.consoleAPICalled':
                 lines.append(' '.join(str(a.get('value', a.get('description', ''))) for a in event['params']['args']))
             elif event.get('method') == 'Runtime.exceptionThrown':
-                lines.append('exception: ' + event['params']['exceptionDetails'].get('text', ''))
+                details = event['params']['exceptionDetails']
+                lines.append(f"exception: {details.get('text', '')} {details.get('exception', {}).get('description', '')}")
         return lines
 
     def navigate(self, url):

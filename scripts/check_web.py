@@ -69,6 +69,7 @@ def run(folder, only):
                 c.check(False, str(error))
                 for line in page.console_lines()[-20:]:
                     print('  console: ' + line)
+                print('  the page says: ' + str(page.evaluate("document.getElementById('status')?.textContent")))
             return c.failures
     finally:
         for server in servers:

@@ -14,8 +14,10 @@ PlasmaPage.client = (function () {
   const pictureContext = picture.getContext('2d');
   let image = null;
 
+  // Nothing to draw from or on while the window is minimised (or its client area is empty), and
+  // a frame taken just then may still be of the size before.
   function draw() {
-    if (canvas.width === 0 || canvas.height === 0) {
+    if (canvas.width === 0 || canvas.height === 0 || picture.width === 0 || picture.height === 0) {
       return;
     }
     context.imageSmoothingEnabled = false;

@@ -45,7 +45,8 @@
   function stopped(what) {
     if (!ended) {
       document.documentElement.dataset.failed = 'true';
-      showNotice('Plasma has stopped: ' + what + '. Run it again, or reload the page if that does not help.', true);
+      showNotice('Plasma has stopped: ' + what.replace(/\.$/, '') + '. Run it again, or reload the page if that ' +
+                 'does not help.', true);
     }
   }
   window.addEventListener('error', (event) => {
