@@ -76,16 +76,23 @@ std::uint32_t Word(const unsigned char* row, std::int64_t column)
 
 void CopyColours(std::uint32_t* to, const unsigned char* from, std::int64_t count)
 {
+    // Sixteen words a step, all four vectors loaded before any is stored: as fast natively as
+    // eight, and three times as fast in WebAssembly, whose engine checks for interrupts at every
+    // turn of a loop.
     std::int64_t i = 0;
-    for (; i + 8 <= count; i += 8) {
-        Words4 low;
-        Words4 high;
-        std::memcpy(&low, from + i * 4, sizeof low);
-        std::memcpy(&high, from + i * 4 + 16, sizeof high);
-        low &= kColourBits4;
-        high &= kColourBits4;
-        std::memcpy(to + i, &low, sizeof low);
-        std::memcpy(to + i + 4, &high, sizeof high);
+    for (; i + 16 <= count; i += 16) {
+        Words4 a;
+        Words4 b;
+        Words4 c;
+        Words4 d;
+        std::memcpy(&a, from + i * 4, sizeof a);
+        std::memcpy(&b, from + i * 4 + 16, sizeof b);
+        std::memcpy(&c, from + i * 4 + 32, sizeof c);
+        std::memcpy(&d, from + i * 4 + 48, sizeof d);
+        Store(to + i, a & kColourBits4);
+        Store(to + i + 4, b & kColourBits4);
+        Store(to + i + 8, c & kColourBits4);
+        Store(to + i + 12, d & kColourBits4);
     }
     for (; i < count; ++i) {
         to[i] = Word(from, i) & kColourBits;
