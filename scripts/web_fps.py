@@ -2,7 +2,9 @@
 """The program's frame rate in headless Chromium against the native program on the headless
 display, in the same run, as their captions report them: the median of six caption updates at
 256x200 and at 1280x960, in the page on a first visit (a fresh browser profile, so no compiled
-code is reused) and after a reload, each with its ratio to the native rate.
+code is reused) and after a reload, each with its ratio to the native rate. The native program
+runs before the page and again after it, and the ratios are to the mean of its two rates, so that
+a machine busier for one than for the other skews them less.
 
 Usage: web_fps.py PAGE_FOLDER NATIVE_BENCH   (NATIVE_BENCH: build-bench/bench/program_fps_bench)
 """
@@ -60,7 +62,7 @@ def figure(rate):
 def main():
     if len(sys.argv) != 3:
         sys.exit(__doc__.strip())
-    native = native_rates(sys.argv[2])
+    before = native_rates(sys.argv[2])
     server = subprocess.Popen([sys.executable, os.path.join(os.path.dirname(__file__), 'serve_web.py'), sys.argv[1]],
                               stdout=subprocess.PIPE, text=True)
     try:
@@ -79,6 +81,10 @@ def main():
     finally:
         server.terminate()
         server.wait(timeout=10)
+    after = native_rates(sys.argv[2])
+    native = {size: (before[size] + after[size]) / 2 if before[size] and after[size] else None for size in SIZES}
+    print('Native before and after the page: ' + ', '.join(
+        f'{w}x{h} {figure(before[(w, h)])} and {figure(after[(w, h)])}' for w, h in SIZES))
     print(f'Frames per second as the caption reports them (median of {UPDATES} updates), the native program on')
     print('the headless display and the page in headless Chromium, one after the other:')
     print(f'{"client size":<14}{"native":>8}{"first visit":>13}{"ratio":>7}{"reload":>9}{"ratio":>7}')
