@@ -16,13 +16,18 @@
   const runAgain = document.getElementById('run-again');
   let ended = false;
 
-  function showNotice(text, canRunAgain) {
+  // The program's threads end at once: the page's CPU is the user's again.
+  function stopProgram() {
     ended = true;
     const program = PlasmaPage.program;
     PlasmaPage.program = null;
     if (program && program.PThread) {
-      program.PThread.terminateAllThreads();  // the page's CPU is the user's again
+      program.PThread.terminateAllThreads();
     }
+  }
+
+  function showNotice(text, canRunAgain) {
+    stopProgram();
     document.getElementById('frame').hidden = true;
     document.getElementById('popup').hidden = true;
     status.textContent = text;
@@ -40,6 +45,15 @@
            'not send it): allow it and reload the page.');
   }
   runAgain.addEventListener('click', () => location.reload());
+  // Leaving the page (a reload, another address) stops the program then, not seconds later when
+  // the browser gets round to its workers, whose render thread would meanwhile take a core from
+  // the page that follows. Should the browser bring the page back from its cache, it starts afresh.
+  window.addEventListener('pagehide', stopProgram);
+  window.addEventListener('pageshow', (event) => {
+    if (event.persisted) {
+      location.reload();
+    }
+  });
 
   // An error nothing caught, on the page or in the program's workers, stops the program.
   function stopped(what) {
