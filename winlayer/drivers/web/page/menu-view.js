@@ -60,14 +60,15 @@ PlasmaPage.menu = (function () {
       span.classList.toggle('hot', active && !popupOpen && i === barEntry);
     });
     const entry = active && popupOpen ? menu[barEntry] : undefined;
-    if (!entry || !entry.popup || frame.hidden || frame.classList.contains('minimized')) {
+    const entrySpan = menubar.querySelectorAll('span')[barEntry];
+    if (!entry || !entry.popup || !entrySpan || frame.hidden || frame.classList.contains('minimized')) {
       popup.hidden = true;
       shownPopupOf = -1;
       return;
     }
     if (shownPopupOf !== barEntry) {
       fillPopup(entry.popup);
-      const at = menubar.querySelectorAll('span')[barEntry].getBoundingClientRect();
+      const at = entrySpan.getBoundingClientRect();
       popup.style.left = (at.left + window.scrollX) + 'px';
       popup.style.top = (at.bottom + window.scrollY) + 'px';
       shownPopupOf = barEntry;
