@@ -183,10 +183,10 @@
     }).catch(() => notLoaded('plasma.worker.js'));
   }
 
-  // Shared memory for the program's threads: missing in an old browser, and withheld from a page
-  // that is not cross-origin isolated.
+  // Shared memory for the program's threads: missing in an old browser (which may not know of
+  // isolation at all), and withheld from a page that is not cross-origin isolated.
   if (typeof WebAssembly !== 'object' || typeof Atomics !== 'object' ||
-      (window.crossOriginIsolated && typeof SharedArrayBuffer !== 'function')) {
+      (window.crossOriginIsolated !== false && typeof SharedArrayBuffer !== 'function')) {
     failed('This browser has no shared memory for WebAssembly threads (SharedArrayBuffer): open the page in a ' +
            'current browser.');
     return;
