@@ -47,8 +47,8 @@ def only_the_page_folder(c, folder):
     served = {name for name in os.listdir(folder) if not name.endswith(('.gz', '.br'))}
     c.check(served == PAGE_FILES, f'the page\'s folder holds the page\'s files and nothing else: {sorted(served ^ PAGE_FILES)}')
     url = urllib.parse.urlsplit(c.url)
-    outside = os.path.join('..', 'CMakeCache.txt')
-    assert os.path.isfile(os.path.join(folder, outside)), 'the build folder beside the page has its CMakeCache.txt'
+    # A file that is there, beside the page's folder, for the server to refuse.
+    outside = os.path.isfile(os.path.join(folder, '..', 'CMakeCache.txt'))
     answers = {}
     for path in ('/../CMakeCache.txt', '/%2e%2e/CMakeCache.txt', '/..%2fCMakeCache.txt', '/shell/plasma.js',
                  '//etc/passwd', '/.hidden', '/plasma.wasm.gz', '/index.html'):
@@ -59,5 +59,5 @@ def only_the_page_folder(c, folder):
         finally:
             connection.close()
     refused = all(status == 404 for path, status in answers.items() if path != '/index.html')
-    c.check(refused and answers['/index.html'] == 200,
+    c.check(outside and refused and answers['/index.html'] == 200,
             f'the server serves the page\'s folder only, refusing any path outside it: {answers}')
