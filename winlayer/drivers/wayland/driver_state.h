@@ -1,7 +1,8 @@
 // The Wayland driver's state, shared by the files that make up the driver: the core's side
 // (wayland_driver.cpp), the driver thread's loop (driver_loop.cpp), the windows' surfaces and
 // roles (wayland_window.cpp, decorated_frame.cpp), the picture sent to the compositor
-// (presenting.cpp), the seat's keys and pointer (seat_input.cpp) and the pop-up (menu_popup.cpp).
+// (presenting.cpp), the seat's keys and pointer (seat_input.cpp, pointer_cursor.cpp) and the
+// pop-up (menu_popup.cpp).
 //
 // Two kinds of state, never mixed: the core's requests (drivers/core_requests.h, which any
 // thread may write under its mutex), and what only the driver thread touches (the Wayland

@@ -75,7 +75,6 @@ struct WaylandWindow {
     // The core minimised the window (set_minimized); the compositor says nothing of it, so the
     // window counts as restored when the compositor next activates it.
     bool minimizedByCore = false;
-    bool maximizedByCore = false;  // the last placement's
 
     wl_callback* frameCallback = nullptr;  // a buffer was sent; the next when this fires
     std::array<std::unique_ptr<ShmBuffer>, 3> buffers;
