@@ -1,11 +1,13 @@
 #!/usr/bin/python3
 """Checks what the cross-built plasma.exe says of itself against what the program needs.
 
-Usage: check_windows_exe.py EXE LINUX_RES OBJECT...
+Usage: check_windows_exe.py EXE MAP LINUX_RES OBJECT...
 
-EXE is the Windows program; LINUX_RES the .res file the Linux build embeds; the OBJECTs are the
-program's own object files and archives (effect/, render/, shell/), whose calls into the system
-the executable must import by their ANSI names.
+EXE is the Windows program and MAP the linker's map of it; LINUX_RES the .res file the Linux
+build embeds; the OBJECTs are the program's own object files and archives (effect/, render/,
+shell/), whose calls into the system the executable must import by their ANSI names. Besides its
+header, imports and resources, the executable must run on a processor with SSE2 alone
+(exe_instructions.py).
 """
 import re
 import struct
@@ -13,6 +15,8 @@ import subprocess
 import sys
 
 import pefile
+
+from exe_instructions import instruction_checks
 
 RT_MENU = 4
 MENU_ID = 100
@@ -91,7 +95,7 @@ def system_calls(objects):
     return set(re.findall(r"__imp__(\w+)@\d+$", symbols, re.MULTILINE))
 
 
-def main(exe, linux_res, objects):
+def main(exe, map_path, linux_res, objects):
     with open(exe, "rb") as image:
         data = image.read()
     pe = pefile.PE(data=data)
@@ -137,7 +141,7 @@ def main(exe, linux_res, objects):
         ("menu 100 is an extended (MENUEX) template", menu[:2] == b"\x01\x00", menu[:4].hex()),
         ("menu 100 has the same bytes as the Linux build's",
          menu == linux_menus.get((MENU_ID, LANG_NEUTRAL)), menu.hex()),
-    ]
+    ] + instruction_checks(exe, map_path)
     failures = 0
     for what, passed, found in checks:
         print("ok: %s" % what if passed else "FAILED: %s (found: %s)" % (what, found))
@@ -147,6 +151,6 @@ def main(exe, linux_res, objects):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) < 4:
+    if len(sys.argv) < 5:
         sys.exit(__doc__)
-    sys.exit(main(sys.argv[1], sys.argv[2], sys.argv[3:]))
+    sys.exit(main(sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]))
