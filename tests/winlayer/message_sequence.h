@@ -33,9 +33,16 @@ struct Expected {
     LPARAM lParam = 0;
 };
 
+// Messages of Win32's size-move loop that the program never names (so windows.h leaves them
+// out) and the layer, which has no such loop, never sends: tables name them as optional.
+constexpr UINT kSizingMessage = 0x0214;  // WM_SIZING
+constexpr UINT kMovingMessage = 0x0216;  // WM_MOVING
+
 inline const char* MessageName(UINT message)
 {
     switch (message) {
+    case kSizingMessage: return "WM_SIZING";
+    case kMovingMessage: return "WM_MOVING";
 #define LAYER_TEST_NAME(m) \
     case m: return #m;
         LAYER_TEST_NAME(WM_CREATE) LAYER_TEST_NAME(WM_DESTROY) LAYER_TEST_NAME(WM_MOVE) LAYER_TEST_NAME(WM_SIZE)
@@ -50,7 +57,7 @@ inline const char* MessageName(UINT message)
         LAYER_TEST_NAME(WM_SYSCHAR) LAYER_TEST_NAME(WM_COMMAND) LAYER_TEST_NAME(WM_SYSCOMMAND)
         LAYER_TEST_NAME(WM_INITMENU) LAYER_TEST_NAME(WM_INITMENUPOPUP) LAYER_TEST_NAME(WM_MENUSELECT)
         LAYER_TEST_NAME(WM_UNINITMENUPOPUP) LAYER_TEST_NAME(WM_ENTERMENULOOP) LAYER_TEST_NAME(WM_EXITMENULOOP)
-        LAYER_TEST_NAME(WM_ENTERSIZEMOVE) LAYER_TEST_NAME(WM_EXITSIZEMOVE)
+        LAYER_TEST_NAME(WM_ENTERSIZEMOVE) LAYER_TEST_NAME(WM_EXITSIZEMOVE) LAYER_TEST_NAME(WM_CANCELMODE)
 #undef LAYER_TEST_NAME
     default: return nullptr;
     }

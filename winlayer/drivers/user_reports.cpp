@@ -18,12 +18,12 @@ void AddClientAreaReport(std::vector<UserReport>& reports, HWND window, const in
     reports.push_back(report);
 }
 
-void SendToCore(const std::vector<UserReport>& reports)
+void SendToCore(std::vector<UserReport>& reports)
 {
     using Kind = UserReport::Kind;
-    for (const UserReport& report : reports) {
+    for (UserReport& report : reports) {
         switch (report.kind) {
-        case Kind::ClientArea: input::ClientAreaChanged(report.window, report.area); break;
+        case Kind::ClientArea: report.serial = input::ClientAreaChanged(report.window, report.area); break;
         case Kind::FrameDragged: input::FrameDragged(report.window, report.first, report.second); break;
         case Kind::Minimize: input::MinimizeClicked(report.window); break;
         case Kind::Restore: input::RestoreClicked(report.window); break;

@@ -7,6 +7,7 @@
 
 #include "entry/command_line.h"
 #include "entry/driver_list.h"
+#include "user32/installed_driver.h"
 
 int main(int argc, char** argv)
 {

@@ -45,8 +45,8 @@ void TerminalDriver::State::InputLoop()
             }
             // Only the shown window is fitted, so only its answer is waited for.
             const TerminalWindowRecord* shown = FindLocked(ShownLocked());
-            if (shown != nullptr && shown->answerDue && (!due || *shown->answerDue < *due)) {
-                due = shown->answerDue;
+            if (shown != nullptr && shown->reportDue && (!due || *shown->reportDue < *due)) {
+                due = shown->reportDue;
             }
             if (due) {
                 const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*due - Clock::now());
@@ -118,6 +118,10 @@ void TerminalDriver::State::InputLoop()
             ContentChangedLocked();  // the presenter sends on what the terminal did not take at once
         }
         SendToCore(reports);
+        {
+            std::lock_guard lock(mutex);
+            NoteReportsLocked(reports);
+        }
         reports.clear();
     }
 }
@@ -147,8 +151,7 @@ void TerminalDriver::State::HandleSignalLocked(int signal, std::vector<UserRepor
     redrawAll = true;
     ContentChangedLocked();
     if (TerminalWindowRecord* record = FindLocked(shown)) {
-        record->answerDue = Clock::now();
-        record->requested = SIZE{-1, -1};
+        record->reportDue = Clock::now();
     }
 }
 

@@ -59,14 +59,12 @@ void TerminalDriver::State::PresenterLoop()
 {
     CellGrid shownCells;  // what the terminal shows
     CellGrid nextCells;
-    Surface presented;
-    POINT presentedOrigin{};
+    std::shared_ptr<FrameMailbox> frames;  // the presented window's
+    const Frame* presented = nullptr;     // the frame taken last, the mailbox's until the next take
     HWND presentedWindow = nullptr;
-    std::string caption;
-    std::uint64_t captionVersion = 0;
+    WindowLook<TextMenuBar> look;  // of the presented window, as taken
+    LookVersions taken;
     std::optional<std::string> titleShown;  // none: the terminal's title is not known
-    TextMenuBar bar;
-    std::uint64_t barVersion = 0;
     std::string bytes;
     bool motionReported = false;  // the terminal reports pointer motion (for the menu loop)
     auto nextPresent = Clock::now();
@@ -91,28 +89,24 @@ void TerminalDriver::State::PresenterLoop()
         const HWND shown = ShownLocked();
         if (shown != presentedWindow) {
             presentedWindow = shown;
-            presented = Surface{};
-            captionVersion = barVersion = 0;
-            caption.clear();
-            bar = TextMenuBar{};
+            frames.reset();
+            presented = nullptr;
+            look = WindowLook<TextMenuBar>{};
+            taken = LookVersions{};
         }
         if (TerminalWindowRecord* record = FindLocked(shown)) {
             if (record->frameWaiting) {
                 record->frameWaiting = false;
-                std::swap(record->incoming, presented);
-                presentedOrigin = record->incomingOrigin;
+                frames = record->frames;
+                if (const Frame* newest = frames->TakeNewest()) {
+                    presented = newest;
+                }
             }
-            if (record->titleVersion != captionVersion) {
-                caption = record->title;
-                captionVersion = record->titleVersion;
-            }
-            if (record->barVersion != barVersion) {
-                bar = record->bar;
-                barVersion = record->barVersion;
-            }
+            record->look.TakeChanges(look, taken);
         }
         const TerminalSize grid = size;
-        const MenuTracking menu = trackingOwner == shown ? tracking : MenuTracking{};
+        const std::string& caption = look.title;
+        const MenuTracking& menu = look.tracking;
         if (std::exchange(redrawAll, false)) {
             shownCells = CellGrid{};
             titleShown.reset();
@@ -122,7 +116,7 @@ void TerminalDriver::State::PresenterLoop()
         if (nextCells.columns != grid.columns || nextCells.rows != grid.rows) {
             nextCells.Resize(grid.columns, grid.rows);
         }
-        WindowView view{caption, &bar, menu.popupOpen ? menu.barEntry : -1, &presented, presentedOrigin};
+        WindowView view{caption, &look.bar, menu.popupOpen ? menu.barEntry : -1, presented};
         view.highlightedEntry = menu.active ? menu.barEntry : -1;
         view.highlightedItem = menu.popupOpen ? menu.popupItem : -1;
         ComposeWindow(view, nextCells);
