@@ -1,8 +1,10 @@
 // The optimised frame step against the literal reference, word for word over the whole
 // field (guard entry included) after every frame, in every width of vector this build has the
-// pass in: each width the processor runs is chosen in turn, and one it cannot run is skipped
-// with the name of what it lacks.
+// pass in and the processor runs, each chosen in turn (the width is in each test's name). A
+// width the processor cannot run is no failure and no skipped test: a test of its own,
+// PassWidthThisProcessorLacks.<width>, names it and checks that it is never chosen.
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
@@ -18,16 +20,39 @@
 
 namespace {
 
-std::vector<PassWidth> BuiltPassWidths()
+// The widths this build has that the processor runs, or those it lacks.
+std::vector<PassWidth> BuiltPassWidths(bool processorRuns)
 {
     std::vector<PassWidth> built;
     for (const PassWidth& width : PassWidths) {
-        if (PassBuilt(width.vectorBytes)) {
+        if (PassBuilt(width.vectorBytes) && ProcessorRunsPass(width.vectorBytes) == processorRuns) {
             built.push_back(width);
         }
     }
     return built;
 }
+
+class PassWidthThisProcessorLacks : public testing::Test {
+public:
+    explicit PassWidthThisProcessorLacks(PassWidth width) : width_(width) {}
+    void TestBody() override
+    {
+        std::printf("the pass %s did not run: this processor has no %s\n", width_.name, width_.needs);
+        EXPECT_FALSE(ProcessorRunsPass(width_.vectorBytes));
+        EXPECT_NE(PassVectorBytes, width_.vectorBytes) << "chosen at start";
+    }
+
+private:
+    PassWidth width_;
+};
+
+const bool LackedWidthsNamed = [] {
+    for (const PassWidth& width : BuiltPassWidths(false)) {
+        testing::RegisterTest("PassWidthThisProcessorLacks", width.name, nullptr, nullptr, __FILE__, __LINE__,
+                              [width]() -> testing::Test* { return new PassWidthThisProcessorLacks(width); });
+    }
+    return true;
+}();
 
 const PassWidth& WidthOf(const PassWidth& width)
 {
@@ -40,21 +65,12 @@ const PassWidth& WidthOf(const std::tuple<PassWidth, Others...>& param)
     return std::get<0>(param);
 }
 
-// A test that runs the pass in the width of vector of its parameter, or is skipped, with the name
-// of what the processor lacks, where the processor cannot run it; the width chosen at the start
-// is put back afterwards.
+// A test that runs the pass in the width of vector of its parameter; the width chosen at the
+// start is put back afterwards.
 template <typename Param>
 class InPassWidth : public testing::TestWithParam<Param> {
 protected:
-    void SetUp() override
-    {
-        const PassWidth& width = WidthOf(this->GetParam());
-        if (!ProcessorRunsPass(width.vectorBytes)) {
-            GTEST_SKIP() << "the pass " << width.name << " did not run: this processor has no "
-                         << width.needs;
-        }
-        PassVectorBytes = width.vectorBytes;
-    }
+    void SetUp() override { PassVectorBytes = WidthOf(this->GetParam()).vectorBytes; }
     void TearDown() override { PassVectorBytes = chosenAtStart; }
 
 private:
@@ -208,12 +224,12 @@ TEST_P(PatternedFieldEquivalence, AgreesWithLiteral)
     ExpectSameFromField(field.data());
 }
 
-INSTANTIATE_TEST_SUITE_P(Pass, FrameStepEquivalence, testing::ValuesIn(BuiltPassWidths()),
+INSTANTIATE_TEST_SUITE_P(Pass, FrameStepEquivalence, testing::ValuesIn(BuiltPassWidths(true)),
                          WidthName);
 
 INSTANTIATE_TEST_SUITE_P(
     Pass, PatternedFieldEquivalence,
-    testing::Combine(testing::ValuesIn(BuiltPassWidths()), testing::ValuesIn(Patterns)),
+    testing::Combine(testing::ValuesIn(BuiltPassWidths(true)), testing::ValuesIn(Patterns)),
     [](const testing::TestParamInfo<std::tuple<PassWidth, Pattern>>& info) {
         return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
     });

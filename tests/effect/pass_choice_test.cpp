@@ -1,7 +1,6 @@
 // The width of vector the pass is chosen to run in when the program starts: the widest the
 // build has and the processor runs, as the processor reports its features.
 #include <cstdint>
-#include <cstdio>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -35,27 +34,14 @@ TEST(PassChoice, AtStartTheWidestTheProcessorRuns)
 {
     std::uint32_t widest = 0;
     bool any = false;
-    std::string ran;
-    std::string lacking;
     for (const PassWidth& width : PassWidths) {
-        if (!PassBuilt(width.vectorBytes)) {
-            continue;
-        }
-        if (ProcessorRunsPass(width.vectorBytes)) {
+        if (PassBuilt(width.vectorBytes) && ProcessorRunsPass(width.vectorBytes)) {
             widest = width.vectorBytes;
             any = true;
-            ran += std::string(ran.empty() ? "" : ", ") + width.name;
-        } else {
-            lacking += std::string(lacking.empty() ? "" : ", ") + width.name + " (no " + width.needs + ")";
         }
     }
     ASSERT_TRUE(any) << "this build runs no form of the pass on this processor";
     EXPECT_EQ(PassVectorBytes, widest);
-    // What the equivalence tests run here, and what they skip.
-    RecordProperty("widths_run", ran);
-    RecordProperty("widths_the_processor_lacks", lacking.empty() ? "none" : lacking);
-    std::printf("the pass runs here %s; the processor lacks %s\n", ran.c_str(),
-                lacking.empty() ? "none" : lacking.c_str());
 }
 
 // The features as the compiler's run time reads them, against the kernel's own list of the
