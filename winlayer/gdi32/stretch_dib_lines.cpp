@@ -130,7 +130,7 @@ bool CanCopyInVectorsOf(std::uint32_t vectorBytes)
     return vectorBytes == 16;
 }
 
-void CopyColoursInVectorsOf(std::uint32_t vectorBytes, std::uint32_t* to, const unsigned char* from,
+void CopyColoursInVectorsOf([[maybe_unused]] std::uint32_t vectorBytes, std::uint32_t* to, const unsigned char* from,
                             std::int64_t count)
 {
 #if WINLAYER_HAS_AVX2_PATH
