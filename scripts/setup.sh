@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a command needs, if any is missing:
 #   setup.sh run    building and running the program
-#   setup.sh web    that, and building the program as a web page (Emscripten) and serving it
+#   setup.sh web    building the program as a web page (Emscripten, with windres for its
+#                   resources), putting the page together (brotli) and serving it
 #   setup.sh test   that, and what the tests, benchmarks, fuzzing, the Windows cross build and the
 #                   package check need (the default)
 # As root it runs apt-get, otherwise sudo apt-get; without sudo it names the missing packages
@@ -24,7 +25,7 @@ test_packages=(
     dpkg-dev file desktop-file-utils librsvg2-bin
     chromium python3-websocket  # the web page, checked in headless Chromium
 )
-web_packages=(emscripten python3)
+web_packages=(cmake make binutils-mingw-w64-i686 emscripten brotli python3)
 
 # The sanitizer and fuzzer runtimes of the clang that is installed, or of the one Debian's
 # clang package brings.
@@ -40,7 +41,7 @@ clang_packages()
 
 case "${1:-test}" in
     run) packages=("${run_packages[@]}") ;;
-    web) packages=("${run_packages[@]}" "${web_packages[@]}") ;;
+    web) packages=("${web_packages[@]}") ;;
     # shellcheck disable=SC2207  # the names hold no spaces
     test) packages=("${run_packages[@]}" "${web_packages[@]}" "${test_packages[@]}" $(clang_packages)) ;;
     *)
