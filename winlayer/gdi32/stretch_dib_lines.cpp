@@ -76,7 +76,7 @@ std::uint32_t Word(const unsigned char* row, std::int64_t column)
 
 namespace {
 
-void CopyColoursInPairs(std::uint32_t* to, const unsigned char* from, std::int64_t count)
+void CopyColoursIn16Bytes(std::uint32_t* to, const unsigned char* from, std::int64_t count)
 {
     // Sixteen words a step, all four vectors loaded before any is stored: as fast natively as
     // eight, and three times as fast in WebAssembly, whose engine checks for interrupts at every
@@ -152,7 +152,7 @@ __attribute__((target("avx2"))) void CopyColoursIn32Bytes(std::uint32_t* to, con
                                                           std::int64_t count)
 {
     if (count < 8) {
-        CopyColoursInPairs(to, from, count);
+        CopyColoursIn16Bytes(to, from, count);
         return;
     }
     const __m256i colourBits = _mm256_set1_epi32(static_cast<int>(kColourBits));
@@ -197,7 +197,7 @@ void CopyColoursInVectorsOf([[maybe_unused]] std::uint32_t vectorBytes, std::uin
         return;
     }
 #endif
-    CopyColoursInPairs(to, from, count);
+    CopyColoursIn16Bytes(to, from, count);
 }
 
 void CopyColours(std::uint32_t* to, const unsigned char* from, std::int64_t count)
