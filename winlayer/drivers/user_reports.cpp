@@ -25,11 +25,15 @@ void SendToCore(std::vector<UserReport>& reports)
         switch (report.kind) {
         case Kind::ClientArea: report.serial = input::ClientAreaChanged(report.window, report.area); break;
         case Kind::FrameDragged: input::FrameDragged(report.window, report.first, report.second); break;
+        case Kind::CaptionDragged: input::CaptionDragged(report.window, report.first, report.second); break;
         case Kind::Minimize: report.serial = input::MinimizeClicked(report.window); break;
         case Kind::Restore: report.serial = input::RestoreClicked(report.window); break;
         case Kind::Close: input::CloseClicked(report.window); break;
         case Kind::MenuPointer: input::MenuPointer(report.window, report.action, report.spot); break;
         case Kind::Key: input::KeyPressed(report.window, static_cast<UINT>(report.first), report.withAlt); break;
+        case Kind::Deactivated: input::WindowDeactivated(report.window); break;
+        case Kind::Activated: input::WindowActivated(report.window); break;
+        case Kind::Scale: input::ScaleChanged(report.window, report.scale); break;
         }
     }
 }

@@ -4,12 +4,13 @@
 
 namespace winlayer {
 
-void FrameMailbox::Publish(int width, int height, POINT origin, std::vector<std::uint32_t>& pixels)
+void FrameMailbox::Publish(int width, int height, POINT origin, double scale, std::vector<std::uint32_t>& pixels)
 {
     Frame& frame = frames_[back_];
     frame.width = width;
     frame.height = height;
     frame.origin = origin;
+    frame.scale = scale;
     std::swap(frame.pixels, pixels);
     published_ = back_;
     back_ = middle_.exchange(back_ | kFresh, std::memory_order_acq_rel) & ~kFresh;

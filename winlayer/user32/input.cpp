@@ -65,6 +65,13 @@ void DragFrame(HWND window, SIZE size)
     SendMessageA(window, WM_EXITSIZEMOVE, 0, 0);
 }
 
+void DragCaption(HWND window, POINT place)
+{
+    SendMessageA(window, WM_ENTERSIZEMOVE, 0, 0);
+    SetWindowPos(window, nullptr, place.x, place.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageA(window, WM_EXITSIZEMOVE, 0, 0);
+}
+
 std::optional<MSG> CloseButtonPressed(HWND window)
 {
     auto lock = LockLayer();
@@ -175,6 +182,9 @@ std::optional<MSG> TakeInput(const InputRecord& record)
     case Kind::FrameDragged:
         DragFrame(window, record.frameSize);
         return std::nullopt;
+    case Kind::CaptionDragged:
+        DragCaption(window, record.framePlace);
+        return std::nullopt;
     case Kind::Minimize:
         return MakeMessage(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
     case Kind::Restore:
@@ -221,6 +231,13 @@ void FrameDragged(HWND window, int width, int height)
     QueueInput(record);
 }
 
+void CaptionDragged(HWND window, int x, int y)
+{
+    InputRecord record = Report(Kind::CaptionDragged, window);
+    record.framePlace = POINT{x, y};
+    QueueInput(record);
+}
+
 ReportSerial MinimizeClicked(HWND window) { return QueueInput(Report(Kind::Minimize, window)); }
 
 ReportSerial RestoreClicked(HWND window) { return QueueInput(Report(Kind::Restore, window)); }
@@ -254,6 +271,18 @@ void MenuPointer(HWND window, PointerAction action, MenuSpot spot)
     record.action = action;
     record.spot = spot;
     QueueInput(record);
+}
+
+void ScaleChanged(HWND window, double scale)
+{
+    // No message: only the window's surface changes, to the display's device pixels.
+    auto lock = LockLayer();
+    Window* record = FindWindowRecord(lock, window);
+    if (record == nullptr || !(scale >= 0.5 && scale <= 8) || scale == record->scale) {
+        return;
+    }
+    record->scale = scale;
+    FitSurface(lock, *record);
 }
 
 void WindowDeactivated(HWND window)

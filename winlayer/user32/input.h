@@ -27,6 +27,9 @@ ReportSerial ClientAreaChanged(HWND window, const ClientAreaSeen& seen);
 // The user dragged the window's Win32 frame until the window measured `width` x `height` (the
 // headless display's user and the web page's, who see the Win32 frame itself).
 void FrameDragged(HWND window, int width, int height);
+// The user dragged the window by its caption until the frame's top-left corner was at (x, y),
+// screen coordinates (the web page's user): WM_MOVE as Win32 sends it, in the size-move loop.
+void CaptionDragged(HWND window, int x, int y);
 // The window minimised or restored by the display's own means (a window manager's button, a task
 // bar): the report's serial, which the core's placements name once it has taken the report
 // (Placement::reportsTaken); 0 when the window is gone.
@@ -45,6 +48,12 @@ void MenuItemChosen(HWND window, UINT command);
 // and released with no other key between.
 void KeyPressed(HWND window, UINT virtualKey, bool withAlt);
 
+// The display shows the window at `scale` of its device pixels to one logical pixel (2 on a
+// screen of twice the density, 1.5, and so on; 0.5 to 8). The program is told nothing and still
+// sees logical pixels, as Windows keeps a program that declares no DPI awareness; the window's
+// frames come in device pixels from now on, the program's StretchDIBits stretched straight to
+// them. Taken at once, from any thread.
+void ScaleChanged(HWND window, double scale);
 // The display no longer shows the window as the active one: the user activated another
 // program, or another tab or window of the browser. As on Win32, a menu the window's thread
 // tracks ends first (WM_CANCELMODE, whose default handling ends the menu loop, which closes with
