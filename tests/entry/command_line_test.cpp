@@ -99,6 +99,7 @@ TEST_P(RefusedArguments, SayWhichInOneLineAndEndWithCode2)
     EXPECT_EQ(outcome.code, 2);
     EXPECT_EQ(outcome.out, "");
     EXPECT_TRUE(OneLine(outcome.err)) << outcome.err;
+    EXPECT_LT(outcome.err.size(), 200u + kPlasma.size() * 2) << "a short line";
     EXPECT_NE(outcome.err.find(GetParam().says), std::string::npos) << outcome.err;
     EXPECT_NE(outcome.err.find(kPlasma + " --help' shows the usage"), std::string::npos) << outcome.err;
 }
@@ -109,7 +110,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Refused{"ShortHelp", {"-h"}, "unknown argument '-h'"},
                       Refused{"Word", {"run"}, "unknown argument 'run'"},
                       Refused{"Empty", {""}, "unknown argument ''"},
-                      Refused{"NewLineShownAsQuestionMark", {"a\nb"}, "unknown argument 'a?b'"},
+                      Refused{"NewLineEscaped", {"a\nb"}, "unknown argument 'a\\nb'"},
+                      Refused{"EscapeSequenceEscaped", {"\x1b[2J"}, "unknown argument '\\x1B[2J'"},
+                      Refused{"LongCutShort", {std::string(100000, 'y')}, "unknown argument 'yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy'...;"},
                       Refused{"AfterHelp", {"--help", "extra"}, "unexpected argument 'extra' after --help"},
                       Refused{"AfterVersion", {"--version", "--help"}, "unexpected argument '--help' after --version"},
                       Refused{"BeforeHelp", {"-x", "--help"}, "unknown argument '-x'"}),

@@ -213,6 +213,7 @@ TEST_P(TerminalThatCannotShowIt, IsRefusedInOneLineAndLeftAlone)
     EXPECT_TRUE(Contains(error, "WINLAYER_DRIVER=terminal, but standard input and output are a terminal ")) << error;
     EXPECT_TRUE(Contains(error, GetParam().says)) << error;
     EXPECT_EQ(error.find('\n'), error.size() - 1) << "one line: " << error;
+    EXPECT_LT(error.size(), 300u) << "a short line";
     EXPECT_FALSE(Contains(program.Output(), kTake)) << "the terminal was taken";
     ExpectModesGivenBack(program);
 }
@@ -220,15 +221,20 @@ TEST_P(TerminalThatCannotShowIt, IsRefusedInOneLineAndLeftAlone)
 INSTANTIATE_TEST_SUITE_P(
     Environments, TerminalThatCannotShowIt,
     ::testing::Values(
-        Refusal{"Dumb", {"TERM=dumb", "LANG=C.UTF-8"}, "a terminal without colour (TERM=dumb)"},
+        Refusal{"Dumb", {"TERM=dumb", "LANG=C.UTF-8"}, "a terminal without colour (TERM='dumb')"},
         Refusal{"NoTerm", {"LANG=C.UTF-8"}, "a terminal of no known kind (TERM is not set)"},
-        Refusal{"Vt100", {"TERM=vt100", "LANG=C.UTF-8"}, "a terminal without colour (TERM=vt100)"},
+        Refusal{"Vt100", {"TERM=vt100", "LANG=C.UTF-8"}, "a terminal without colour (TERM='vt100')"},
         Refusal{"NoLocale", {"TERM=xterm-256color"}, "a terminal in a locale without UTF-8 for the block characters "
                                                      "(LANG is not set; LC_ALL=C.UTF-8 gives one)"},
-        Refusal{"CLocale", {"TERM=xterm-256color", "LANG=C"}, "(the locale is C;"},
-        Refusal{"Latin1Locale", {"TERM=xterm-256color", "LANG=de_DE.ISO-8859-1"}, "(the locale is de_DE.ISO-8859-1;"},
+        Refusal{"CLocale", {"TERM=xterm-256color", "LANG=C"}, "(the locale is 'C';"},
+        Refusal{"Latin1Locale", {"TERM=xterm-256color", "LANG=de_DE.ISO-8859-1"}, "(the locale is 'de_DE.ISO-8859-1';"},
         Refusal{"LcAllOverUtf8Lang", {"TERM=xterm-256color", "LANG=C.UTF-8", "LC_ALL=POSIX"},
-                "(the locale is POSIX;"}),
+                "(the locale is 'POSIX';"},
+        // Values from outside are cut short and escaped: the refusal stays one short line.
+        Refusal{"HugeLocale", {"TERM=xterm-256color", "LC_ALL=" + std::string(100000, 'x') + ".UTF-7\x1b[2J"},
+                "(the locale is 'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx'...;"},
+        Refusal{"EscapesInTerm", {"TERM=vt100\x1b]0;owned\x07", "LANG=C.UTF-8"},
+                "(TERM='vt100\\x1B]0;owned\\x07')"}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
 TEST(PaletteTerminal, DrawsThePictureInThe256ColourPalette)

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "drivers/message_quote.h"
+
 #ifndef PLASMA_VERSION
 #error "PLASMA_VERSION is set by the build from the project's version"
 #endif
@@ -48,17 +50,6 @@ bool Print(const char* program, const char* text)
     return false;
 }
 
-// An argument as it is quoted in a message, with control characters shown as '?' so that the
-// message stays one line.
-std::string Quoted(std::string_view argument)
-{
-    std::string quoted = "'";
-    for (const char c : argument) {
-        quoted += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
-    }
-    return quoted + "'";
-}
-
 }  // namespace
 
 std::optional<int> HandleCommandLine(int argc, const char* const* argv)
@@ -75,8 +66,8 @@ std::optional<int> HandleCommandLine(int argc, const char* const* argv)
         return Print(program, "plasma " PLASMA_VERSION "\n") ? 0 : 1;
     }
     const bool known = option == "--help" || option == "--version";
-    const std::string what = known ? "unexpected argument " + Quoted(argv[2]) + " after " + argv[1]
-                                   : "unknown argument " + Quoted(option);
+    const std::string what = known ? "unexpected argument " + QuotedForMessage(argv[2]) + " after " + argv[1]
+                                   : "unknown argument " + QuotedForMessage(option);
     std::fprintf(stderr, "%s: %s; '%s --help' shows the usage\n", program, what.c_str(), program);
     return 2;
 }

@@ -1,9 +1,9 @@
 #include "entry/driver_list.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 #include "drivers/headless/headless_driver.h"
+#include "drivers/message_quote.h"
 #if WINLAYER_HAS_TERMINAL
 #include "drivers/terminal/terminal_driver.h"
 #endif
@@ -112,33 +112,6 @@ std::unique_ptr<Driver> ChooseDriver(std::span<const DriverEntry> list, std::str
     }
     message = "no display available: " + (reasons.empty() ? "this build has no driver that shows a window" : reasons);
     return nullptr;
-}
-
-std::string QuotedForMessage(std::string_view text, std::size_t limit)
-{
-    std::string quoted = "'";
-    for (std::size_t i = 0; i < text.size() && i < limit; ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c == '\'' || c == '\\') {
-            quoted += '\\';
-            quoted += static_cast<char>(c);
-        } else if (c == '\n') {
-            quoted += "\\n";
-        } else if (c == '\t') {
-            quoted += "\\t";
-        } else if (c < 0x20 || c >= 0x7F) {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-            quoted += escaped;
-        } else {
-            quoted += static_cast<char>(c);
-        }
-    }
-    quoted += '\'';
-    if (text.size() > limit) {
-        quoted += "...";
-    }
-    return quoted;
 }
 
 }  // namespace winlayer
