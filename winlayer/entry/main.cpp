@@ -7,12 +7,16 @@
 
 #include "entry/command_line.h"
 #include "entry/driver_list.h"
+#include "entry/standard_descriptors.h"
 
 int main(int argc, char** argv)
 {
     if (const auto exitCode = winlayer::HandleCommandLine(argc, argv)) {
         return *exitCode;
     }
+    // The options only write to what they were given; everything from here on opens files and
+    // connections.
+    winlayer::OpenClosedStandardDescriptors();
     const char* requested = std::getenv("WINLAYER_DRIVER");
     std::string message;
     auto driver = winlayer::ChooseDriver(winlayer::DriverList(), requested == nullptr ? "" : requested, message);
