@@ -7,8 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pseudo_terminal.h"
 #include "drivers/terminal/terminal_session.h"
@@ -168,31 +172,142 @@ TEST(HugeTerminal, GrowingToItWhileRunningKeepsTheLargestWindow)
     EXPECT_EQ(program.ErrorOutput(), "");  // where a sanitizer build would report
 }
 
-TEST(ThreadLimit, EndsWithOneLineAndTheTerminalAsItWas)
+// A program started with a process or memory limit: how its run went.
+struct LimitedRun {
+    std::optional<int> status;  // the wait status once it ended; nothing while it ran
+    bool captioned = false;     // it ran and its render thread set the caption
+    std::string error;          // its standard error
+};
+
+// Starts the program under `limits` on a terminal of `columns` x `rows` and waits until it ends,
+// or gets going (its caption set, or a render thread refused: CreateThread says so); then, if it
+// runs, presses Escape. Whatever the limit, it gets going or ends by itself, and gives the
+// terminal back.
+LimitedRun RunLimited(const plasma_tests::ChildLimits& limits, int columns = 80, int rows = 24)
 {
     PseudoTerminalLaunch launch;
     // Leak checking needs a thread of its own at exit.
     launch.environment.push_back("ASAN_OPTIONS=detect_leaks=0");
-    launch.oneThreadOnly = true;
-    ProgramOnPseudoTerminal program(kPlasma, 80, 24, launch);
-    ASSERT_TRUE(program.Started());
-    const std::optional<int> status = program.WaitForEnd(kPatience);
-    ASSERT_TRUE(status.has_value());
-    ASSERT_TRUE(WIFEXITED(*status)) << "status " << *status;
-    if (WEXITSTATUS(*status) >= 126) {
-        GTEST_SKIP() << "cannot start the program as another user with a process limit here";
+    launch.limits = limits;
+    ProgramOnPseudoTerminal program(kPlasma, columns, rows, launch);
+    LimitedRun run;
+    if (!program.Started()) {
+        ADD_FAILURE() << "cannot start the program";
+        return run;
     }
-    EXPECT_EQ(WEXITSTATUS(*status), 1);
-    const std::string error = program.ErrorOutput();
-    EXPECT_TRUE(Contains(error, "WINLAYER_DRIVER=terminal, but standard input and output are a terminal where the "
-                                "driver's threads cannot start ("))
-        << error;
-    EXPECT_EQ(error.find('\n'), error.size() - 1) << "one line: " << error;
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    bool going = false;
+    while (!going && std::chrono::steady_clock::now() < deadline) {
+        program.ReadFor(20ms);
+        run.captioned = TitleAfter(program, 0, "Plasma ");
+        going = run.captioned || Contains(program.ErrorOutput(), ": CreateThread cannot start a thread: ");
+        run.status = program.WaitForEnd(0ms);
+        if (run.status) {
+            break;
+        }
+    }
+    if (!run.status) {
+        EXPECT_TRUE(going) << "neither ended nor got going";
+        program.Type("\x1b");
+        run.status = program.WaitForEnd(kPatience);
+        EXPECT_TRUE(run.status.has_value()) << "Escape did not end it";
+    }
+    run.error = program.ErrorOutput();
     ExpectModesGivenBack(program);
-    if (Contains(program.Output(), kTake)) {
-        ExpectScreenGivenBack(program.Output());
+    return run;
+}
+
+// Every line on stderr names the program and what it could not do.
+void ExpectLinesSayingWhy(const std::string& error)
+{
+    std::istringstream lines(error);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_TRUE(line.starts_with(kPlasma + ": ")) << line;
+        EXPECT_TRUE(Contains(line, "cannot start") || Contains(line, "no memory") || Contains(line, "cannot go on"))
+            << line;
     }
 }
+
+struct ThreadLimitCase {
+    const char* name;
+    rlim_t threads;
+    // The driver's own threads cannot start (it is not opened, one line, exit code 1); or the
+    // program's render thread cannot, which CreateThread says, and the program runs on.
+    bool driverRefused;
+};
+
+class ThreadLimit : public ::testing::TestWithParam<ThreadLimitCase> {};
+
+TEST_P(ThreadLimit, EndsInOneLineOrSaysWhichThreadItLacksAndTheTerminalIsAsItWas)
+{
+    plasma_tests::ChildLimits limits;
+    limits.threads = GetParam().threads;
+    const LimitedRun run = RunLimited(limits);
+    ASSERT_TRUE(run.status.has_value());
+    ASSERT_TRUE(WIFEXITED(*run.status)) << "status " << *run.status;
+    ASSERT_LT(WEXITSTATUS(*run.status), 126) << "the program did not start: " << run.error;
+    if (GetParam().driverRefused) {
+        EXPECT_EQ(WEXITSTATUS(*run.status), 1);
+        EXPECT_TRUE(Contains(run.error, "WINLAYER_DRIVER=terminal, but standard input and output are a terminal "
+                                        "where the driver's threads cannot start ("))
+            << run.error;
+        EXPECT_EQ(run.error.find('\n'), run.error.size() - 1) << "one line: " << run.error;
+    } else {
+        EXPECT_EQ(WEXITSTATUS(*run.status), 0);
+        EXPECT_FALSE(run.captioned) << "no render thread, no caption";
+        EXPECT_EQ(run.error, kPlasma + ": CreateThread cannot start a thread: Resource temporarily unavailable\n");
+    }
+}
+
+// A sanitizer's runtime starts threads of its own, which the limit counts too.
+std::vector<ThreadLimitCase> ThreadLimitCases()
+{
+    std::vector<ThreadLimitCase> cases{{"One", 1, true}, {"Two", 2, true}};
+    if (!plasma_tests::kSanitizerBuild) {
+        cases.push_back({"Three", 3, false});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Processes, ThreadLimit, ::testing::ValuesIn(ThreadLimitCases()),
+                         [](const ::testing::TestParamInfo<ThreadLimitCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+#ifndef PLASMA_SANITIZED
+// Memory limits from below what the driver's threads need to what a frame of the largest
+// window needs: at each the program runs, or ends with code 1 in lines that say why (never an
+// abort, never a still window that says nothing), and the terminal is as it was. A
+// sanitizer's runtime reserves far more address space than any of these.
+TEST(MemoryLimit, AtEveryLimitTheProgramRunsOrEndsSayingWhy)
+{
+    struct Sweep {
+        int columns;
+        int rows;
+        rlim_t fromMiB;
+        rlim_t toMiB;
+        rlim_t stepMiB;
+    };
+    for (const Sweep sweep : {Sweep{80, 24, 12, 40, 2}, Sweep{1000, 500, 40, 130, 10}}) {
+        for (rlim_t mib = sweep.fromMiB; mib <= sweep.toMiB; mib += sweep.stepMiB) {
+            SCOPED_TRACE(std::to_string(sweep.columns) + " x " + std::to_string(sweep.rows) + " cells, " +
+                         std::to_string(mib) + " MiB");
+            plasma_tests::ChildLimits limits;
+            limits.addressSpace = mib << 20;
+            const LimitedRun run = RunLimited(limits, sweep.columns, sweep.rows);
+            ASSERT_TRUE(run.status.has_value());
+            ASSERT_TRUE(WIFEXITED(*run.status)) << "status " << *run.status << ": " << run.error;
+            const int code = WEXITSTATUS(*run.status);
+            if (code == 127 && Contains(run.error, "error while loading shared libraries")) {
+                continue;  // too little for the loader: the program never started
+            }
+            EXPECT_TRUE(code == 0 || code == 1) << "exit code " << code << ": " << run.error;
+            EXPECT_TRUE(code == 1 || run.captioned || Contains(run.error, "CreateThread")) << run.error;
+            ExpectLinesSayingWhy(run.error);
+        }
+    }
+}
+#endif
 
 struct Refusal {
     const char* name;

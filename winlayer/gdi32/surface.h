@@ -15,12 +15,13 @@ struct Surface {
     int height = 0;
     std::vector<std::uint32_t> pixels;  // as drawn
 
-    // New size, every pixel black.
+    // New size, every pixel black. Should there be no memory for it, the surface stays as it
+    // was (the pixels first, then the size), so that nothing drawn meanwhile lands outside them.
     void Resize(int newWidth, int newHeight)
     {
+        pixels.assign(static_cast<std::size_t>(newWidth) * static_cast<std::size_t>(newHeight), 0);
         width = newWidth;
         height = newHeight;
-        pixels.assign(static_cast<std::size_t>(newWidth) * static_cast<std::size_t>(newHeight), 0);
         kept_.drawnSince = false;
     }
     std::uint32_t& At(int x, int y) { return pixels[static_cast<std::size_t>(y) * width + x]; }
@@ -46,13 +47,15 @@ struct Surface {
         if (!kept_.wanted || kept_.drawnSince) {
             return false;
         }
-        kept_.drawnSince = true;
+        // Marked once the copy is made: without memory for it, the frame is still `pixels`.
         if (everyPixel) {
             kept_.pixels.resize(pixels.size());  // allocates only the first time and on resizing
             std::swap(pixels, kept_.pixels);
+            kept_.drawnSince = true;
             return true;
         }
         kept_.pixels.assign(pixels.begin(), pixels.end());
+        kept_.drawnSince = true;
         return false;
     }
 

@@ -1,12 +1,25 @@
 #include "kernel32/process.h"
 
+#include <errno.h>  // program_invocation_name
+
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
+#include "kernel32/process_end.h"
 #include "kernel32/threads.h"
 
 namespace winlayer {
 namespace {
+
+using namespace std::chrono_literals;
+
+// How long the end of the process waits for the program's other threads to stop at their next
+// call into the layer (a frame being drawn finishes first), and, should a second thread try to
+// end the process meanwhile, how long that one waits for the first before it ends it itself.
+constexpr auto kThreadsStopWithin = 500ms;
+constexpr auto kEndingFinishesWithin = 3s;
 
 // Guarded by the layer lock.
 struct ExitRecord {
@@ -21,8 +34,25 @@ ExitRecord& Record(const LayerLock&)
     return record;
 }
 
+std::atomic<bool> processEnding{false};
+
 // The base address a 32-bit Windows executable is loaded at.
 const HMODULE kProgramModule = reinterpret_cast<HMODULE>(0x00400000);
+
+// What ExitProcess does to a process that really ends: the program's other threads stop (as
+// Win32 ends them), the display is given back and its threads end, then the process goes.
+[[noreturn]] void EndProcess(int exitCode)
+{
+    if (processEnding.exchange(true)) {
+        // Another thread is ending it, and may be waiting for this one to end.
+        std::this_thread::sleep_for(kEndingFinishesWithin);
+        std::_Exit(exitCode);
+    }
+    TerminateOtherThreadsAndWait(kThreadsStopWithin);
+    RunProcessEndHooks();
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
+}
 
 }  // namespace
 
@@ -40,6 +70,15 @@ std::optional<UINT> WaitForExitCode(std::chrono::milliseconds timeout)
     return Record(lock).code;
 }
 
+void EndProcessForFault(std::string_view what, std::string_view reason)
+{
+    if (!processEnding.load()) {
+        std::fprintf(stderr, "%s: %.*s: %.*s\n", program_invocation_name, static_cast<int>(what.size()), what.data(),
+                     static_cast<int>(reason.size()), reason.data());
+    }
+    EndProcess(1);
+}
+
 }  // namespace winlayer
 
 void WINAPI ExitProcess(UINT exitCode)
@@ -49,13 +88,9 @@ void WINAPI ExitProcess(UINT exitCode)
     {
         auto lock = LockLayer();
         recordOnly = Record(lock).recordInsteadOfExiting;
-        if (!recordOnly) {
-            RunProcessEndHooks(lock);
-        }
     }
     if (!recordOnly) {
-        std::fflush(nullptr);
-        std::_Exit(static_cast<int>(exitCode));
+        EndProcess(static_cast<int>(exitCode));
     }
     TerminateOtherThreadsAndWait();
     auto lock = LockLayer();

@@ -19,6 +19,7 @@
 #include "gdi32/surface.h"
 #include "kernel32/code_page.h"
 #include "kernel32/layer_lock.h"
+#include "kernel32/process_end.h"
 #include "user32/menu.h"
 #include "user32/menu_constants.h"
 #include "user32/metrics.h"
@@ -59,8 +60,11 @@ public:
     // top-left pixel lies within the client area.
     virtual void SurfaceChanged(HWND, const Surface& /*surface*/, POINT /*origin*/) {}
     virtual void WindowDestroyed(HWND) {}
-    // The process ends now (ExitProcess), without running destructors: the last moment to give
-    // back what the display borrowed from the system, such as a terminal's modes.
+    // The process ends now (ExitProcess, or a fault), without running destructors: the last
+    // moment to give back what the display borrowed from the system, such as a terminal's
+    // modes, and to end the driver's threads. Called without the layer lock (the threads may
+    // be about to report to the core), perhaps on one of the driver's own threads, and the
+    // program's threads have stopped by then.
     virtual void ProcessEnding() {}
 };
 

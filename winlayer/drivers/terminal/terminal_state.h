@@ -15,7 +15,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -25,6 +24,7 @@
 #include "drivers/terminal/terminal_driver.h"
 #include "drivers/terminal/terminal_session.h"
 #include "drivers/terminal/text_menu.h"
+#include "drivers/driver_thread.h"
 #include "drivers/user_reports.h"
 #include "drivers/wake_event.h"
 #include "user32/driver.h"
@@ -87,6 +87,14 @@ struct TerminalDriver::State {
         contentChanged = true;
         presenterWake.notify_one();
     }
+    // Asks both threads to end, at their next look.
+    void Stop()
+    {
+        std::lock_guard lock(mutex);
+        stopping = true;
+        presenterWake.notify_one();
+        wake.Wake();
+    }
 
     // presenter.cpp
     void PresenterLoop();
@@ -122,8 +130,9 @@ struct TerminalDriver::State {
     bool redrawAll = true;                 // guarded: the terminal's cells are not known
     bool stopping = false;                 // guarded
 
-    std::thread presenter;
-    std::thread input;
+    // Declared last: they go first, while what they use is still there.
+    DriverThread presenter;
+    DriverThread input;
 };
 
 }  // namespace winlayer

@@ -143,9 +143,9 @@ void X11Driver::State::FetchFrames(Clock::time_point now)
         // The frame last released, even if the program has since begun drawing the next.
         const Surface& surface = *wanted.surface;
         const std::vector<std::uint32_t>& presented = surface.Presented();
+        window.frameShown.pixels.assign(presented.begin(), presented.end());
         window.frameShown.width = surface.width;
         window.frameShown.height = surface.height;
-        window.frameShown.pixels.assign(presented.begin(), presented.end());
         window.frameOrigin = wanted.frameOrigin;
         wanted.hasFrameWaiting = false;
         window.coreHasFrame = false;

@@ -16,9 +16,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
+#include "drivers/driver_thread.h"
 #include "drivers/x11/menu_view.h"
 #include "drivers/x11/pixel_format.h"
 #include "drivers/x11/shared_image.h"
@@ -39,6 +39,8 @@ struct X11Driver::State {
     State(const State&) = delete;
     State& operator=(const State&) = delete;
 
+    // ---- Any thread ----
+    void Stop();  // asks the driver thread to end, at its next look
     // ---- Any thread, under `mutex` ----
     void WakeLocked();
     WindowRequests* FindRequestsLocked(HWND window);
@@ -130,7 +132,7 @@ struct X11Driver::State {
     bool altAlone = false;  // Alt is down and no other key was pressed since
     input::MenuSpot lastMotion{input::MenuSpot::Where::Outside, -2};  // the spot a move last reported
 
-    std::thread thread;
+    DriverThread thread;
 };
 
 }  // namespace winlayer

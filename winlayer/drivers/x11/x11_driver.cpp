@@ -4,7 +4,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #include "drivers/x11/driver_state.h"
@@ -50,6 +52,13 @@ X11Driver::State::~State()
     XSync(d, False);
 }
 
+void X11Driver::State::Stop()
+{
+    std::lock_guard lock(mutex);
+    stopping = true;
+    wake.Wake();
+}
+
 void X11Driver::State::WakeLocked()
 {
     if (!wakePending) {
@@ -83,26 +92,37 @@ std::unique_ptr<X11Driver> X11Driver::Open(const char* displayName, std::string*
         return nullptr;
     }
     InstallErrorCounter();
-    auto state = std::make_unique<State>(std::move(display), *format, SharedMemoryWanted());
-    if (!state->wake.Ok()) {
-        why = "cannot make the X11 driver's wake-up event";
-        return nullptr;
+    // A process or memory limit may leave no room for the driver (a thread, the menu's font):
+    // it is not opened then, and says why.
+    try {
+        auto state = std::make_unique<State>(std::move(display), *format, SharedMemoryWanted());
+        if (!state->wake.Ok()) {
+            why = "cannot make the X11 driver's wake-up event";
+            return nullptr;
+        }
+        State* running = state.get();
+        state->thread = DriverThread("the X11 driver cannot go on", [running] { running->Loop(); });
+        return std::unique_ptr<X11Driver>(new X11Driver(std::move(state)));
+    } catch (const std::system_error& error) {
+        why = std::string("the X11 driver's thread cannot start (") + error.what() + ")";
+    } catch (const std::bad_alloc&) {
+        why = "there is no memory for the X11 driver";
     }
-    State* running = state.get();
-    state->thread = std::thread([running] { running->Loop(); });
-    return std::unique_ptr<X11Driver>(new X11Driver(std::move(state)));
+    return nullptr;
 }
 
 X11Driver::X11Driver(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
 X11Driver::~X11Driver()
 {
-    {
-        std::lock_guard lock(state_->mutex);
-        state_->stopping = true;
-        state_->wake.Wake();
-    }
-    state_->thread.join();
+    state_->Stop();
+    state_->thread.Join();
+}
+
+void X11Driver::ProcessEnding()
+{
+    state_->Stop();
+    state_->thread.WaitForEnd();
 }
 
 SIZE X11Driver::ScreenSize() const { return state_->screenSize; }

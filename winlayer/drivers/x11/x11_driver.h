@@ -40,6 +40,7 @@ public:
     void MenuTrackingChanged(HWND window, const MenuTracking& tracking) override;
     void SurfaceChanged(HWND window, const Surface& surface, POINT origin) override;
     void WindowDestroyed(HWND window) override;
+    void ProcessEnding() override;
 
     // Whether frames go to the server through shared memory (else with XPutImage). Any thread.
     bool PresentsThroughSharedMemory() const;
