@@ -75,7 +75,8 @@ TEST(CommandLine, HelpDescribesDisplaysVariablesAndKeys)
     EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(outcome.out.rfind("Usage: plasma [--help | --version]\n", 0), 0u) << outcome.out;
     for (const char* needed : {"$DISPLAY", "terminal", "WINLAYER_DRIVER=x11", "WINLAYER_DRIVER=terminal",
-                               "WINLAYER_X11_NO_SHM=1", "Escape", "F10 or Alt", "Alt+F4", "Ctrl+C", "--version"}) {
+                               "WINLAYER_X11_NO_SHM=1", "Escape", "F10 or Alt", "Alt+F4", "Ctrl+C", "--version",
+                               "Exit status:", "ends by that same signal"}) {
         EXPECT_NE(outcome.out.find(needed), std::string::npos) << needed;
     }
     // It fits a classic 80-column terminal.

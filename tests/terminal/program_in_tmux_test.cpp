@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <set>
@@ -91,19 +92,25 @@ protected:
         return contents && contents->ends_with('\n');
     }
 
-    // The exit code, and the terminal given back as it was: the normal screen, the cursor
-    // shown, mouse reporting off, autowrap on, the same line discipline settings, and nothing
-    // on stderr (which under a sanitizer build would hold its reports).
-    void ExpectEndedCleanly() const
+    // The exit status as the shell saw it (0 unless given), and the terminal given back as it
+    // was: the normal screen, the cursor shown, mouse reporting off, autowrap on, the same line
+    // discipline settings, and nothing on stderr (which under a sanitizer build would hold its
+    // reports) but, for a program ended by a signal, the shell's own word for it.
+    void ExpectEndedCleanly(int status = 0) const
     {
         ASSERT_TRUE(WaitFor([&] { return WrittenWhole("stty-after"); })) << "the program did not end";
-        EXPECT_EQ(pane_->ReadFile("exit"), "0\n");
+        EXPECT_EQ(pane_->ReadFile("exit"), std::to_string(status) + "\n");
         EXPECT_EQ(pane_->Format("#{alternate_on} #{cursor_flag} #{mouse_standard_flag} #{mouse_sgr_flag} #{wrap_flag} "
                                 "#{mouse_all_flag}"),
                   "0 1 0 0 1 0")
             << "alternate screen, cursor, mouse reporting, SGR mouse, autowrap, motion reporting";
         EXPECT_EQ(pane_->ReadFile("stty-after"), pane_->ReadFile("stty-before"));
-        EXPECT_EQ(pane_->ReadFile("stderr"), "");
+        const std::optional<std::string> error = pane_->ReadFile("stderr");
+        if (status > 128 && error != "") {
+            EXPECT_EQ(error, std::string(strsignal(status - 128)) + "\n");
+        } else {
+            EXPECT_EQ(error, "");
+        }
     }
 
     std::optional<TmuxPane> pane_;
@@ -312,10 +319,26 @@ INSTANTIATE_TEST_SUITE_P(
                                   pane.SendKey("Enter");
                               }},
                       Closing{"CtrlC", [](const TmuxPane& pane) { pane.SendKey("C-c"); }},
-                      Closing{"AltF4", [](const TmuxPane& pane) { pane.SendBytes("\x1b[1;3S"); }},
-                      Closing{"SigInt", [](const TmuxPane& pane) { SignalProgram(pane, SIGINT); }},
-                      Closing{"SigTerm", [](const TmuxPane& pane) { SignalProgram(pane, SIGTERM); }}),
+                      Closing{"AltF4", [](const TmuxPane& pane) { pane.SendBytes("\x1b[1;3S"); }}),
     [](const ::testing::TestParamInfo<Closing>& info) { return std::string(info.param.name); });
+
+// A signal that asks the program to close closes its window, as the close button does; the
+// process then ends by that signal, once the terminal is given back, so that the shell (or a
+// supervisor) sees the signal: 128 plus its number in $?.
+class ClosingSignal : public ProgramInPane, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ClosingSignal, ClosesTheWindowGivesTheTerminalBackAndEndsByThatSignal)
+{
+    Start(80, 24);
+    ASSERT_TRUE(WaitForCaption(80, 44));
+    SignalProgram(*pane_, GetParam());
+    ExpectEndedCleanly(128 + GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ClosingSignal, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(sigabbrev_np(info.param));
+                         });
 
 class KilledBySignal : public ProgramInPane, public ::testing::WithParamInterface<int> {};
 

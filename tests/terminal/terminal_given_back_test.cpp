@@ -106,6 +106,11 @@ INSTANTIATE_TEST_SUITE_P(Fatal, EndedBySignal, ::testing::Values(SIGQUIT, SIGABR
                          [](const ::testing::TestParamInfo<int>& info) {
                              return std::string(sigabbrev_np(info.param));
                          });
+// The signals that ask it to close: the window closes first, then the process ends by the signal.
+INSTANTIATE_TEST_SUITE_P(Closing, EndedBySignal, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(sigabbrev_np(info.param));
+                         });
 
 TEST(StalledTerminal, EscapeStillEndsTheProgramAndTheModesComeBack)
 {

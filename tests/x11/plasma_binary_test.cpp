@@ -2,12 +2,14 @@
 // under the test command): what its window shows, read through a second X connection, and
 // what the user and the window manager do to it, through XTest and plain X requests.
 #include <X11/keysym.h>
+#include <signal.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <thread>
@@ -364,6 +366,24 @@ TEST_F(PlasmaOnX11, IconifyingLeavesTheSizeOutOfTheTitleAndRestoringBringsItBack
     EXPECT_TRUE(TitleBecomes(kOptimalSize));
     EXPECT_EQ(observer_.Size(window_), std::make_pair(kClientWidth, kClientHeight + kMenuStrip));
 }
+
+// The signals that ask a program to close end it by that signal, as in a terminal: its parent
+// tells a kill from a normal end.
+class PlasmaSignalled : public PlasmaOnX11, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PlasmaSignalled, EndsByThatSignal)
+{
+    kill(plasma_->Pid(), GetParam());
+    const std::optional<ChildProcess::Ending> ending = plasma_->WaitForEnd(kPatience);
+    ASSERT_TRUE(ending.has_value()) << "the program is still running";
+    EXPECT_FALSE(ending->exited) << "exit code " << ending->code;
+    EXPECT_EQ(ending->code, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Closing, PlasmaSignalled, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(sigabbrev_np(info.param));
+                         });
 
 // Every way of closing the window ends the program with exit code 0.
 enum class Closing { EscapeKey, ExitMenuItem, ExitWhilePopupOpen, WindowManagerClose, AltF4, F10RightEnter, AltAloneRightEnter };

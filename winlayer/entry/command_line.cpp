@@ -37,7 +37,13 @@ constexpr const char* kUsage =
     "\n"
     "Options:\n"
     "  --help        show this help and exit\n"
-    "  --version     show the version and exit\n";
+    "  --version     show the version and exit\n"
+    "\n"
+    "Exit status:\n"
+    "  0 when the window is closed; 1 when no display can be used or the program\n"
+    "  cannot go on (it says why); 2 for an unknown argument. Ended by SIGINT,\n"
+    "  SIGTERM or SIGHUP, it ends by that same signal on every display (a terminal\n"
+    "  is given back first), so its parent can tell a kill from a normal end.\n";
 
 // Writes `text` on stdout; false, with the reason on stderr, when it could not be written
 // (a closed stdout, a full disk).

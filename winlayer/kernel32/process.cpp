@@ -1,6 +1,7 @@
 #include "kernel32/process.h"
 
 #include <errno.h>  // program_invocation_name
+#include <signal.h>
 
 #include <atomic>
 #include <cstdio>
@@ -35,12 +36,14 @@ ExitRecord& Record(const LayerLock&)
 }
 
 std::atomic<bool> processEnding{false};
+std::atomic<int> endingSignal{0};
 
 // The base address a 32-bit Windows executable is loaded at.
 const HMODULE kProgramModule = reinterpret_cast<HMODULE>(0x00400000);
 
 // What ExitProcess does to a process that really ends: the program's other threads stop (as
-// Win32 ends them), the display is given back and its threads end, then the process goes.
+// Win32 ends them), the display is given back and its threads end, then the process goes, by
+// the signal that asked for the end when one did.
 [[noreturn]] void EndProcess(int exitCode)
 {
     if (processEnding.exchange(true)) {
@@ -51,6 +54,16 @@ const HMODULE kProgramModule = reinterpret_cast<HMODULE>(0x00400000);
     TerminateOtherThreadsAndWait(kThreadsStopWithin);
     RunProcessEndHooks();
     std::fflush(nullptr);
+    if (const int signal = endingSignal.load()) {
+        struct sigaction fallback {};
+        fallback.sa_handler = SIG_DFL;
+        sigaction(signal, &fallback, nullptr);
+        sigset_t only;
+        sigemptyset(&only);
+        sigaddset(&only, signal);
+        pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+        raise(signal);
+    }
     std::_Exit(exitCode);
 }
 
@@ -77,6 +90,12 @@ void EndProcessForFault(std::string_view what, std::string_view reason)
                      static_cast<int>(reason.size()), reason.data());
     }
     EndProcess(1);
+}
+
+void EndBySignalOnExit(int signal)
+{
+    int none = 0;
+    endingSignal.compare_exchange_strong(none, signal);
 }
 
 }  // namespace winlayer

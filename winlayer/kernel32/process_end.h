@@ -1,5 +1,5 @@
-// How the process ends besides with ExitProcess's code: for a thread that cannot go on. The
-// drivers see this through the contract.
+// How the process ends besides with ExitProcess's code: for a thread that cannot go on, or by
+// the signal that asked for the end. The drivers see this through the contract.
 //
 // A thread that cannot go on: the process has run out of memory, or a thread it needs cannot
 // start. Where Win32 would give a failure value, the program, by design, examines none, and a
@@ -33,5 +33,13 @@ decltype(auto) EndingProcessOnExhaustion(std::string_view what, Body&& body)
         EndProcessForFault(what, error.what());
     }
 }
+
+// A signal asked the program to close (SIGINT, SIGTERM, SIGHUP) and a driver answered it as the
+// user's close: once the program has ended, through ExitProcess, the process ends by that
+// signal's default action instead of with the program's exit code, after the display is given
+// back. So its parent sees what ended it, as it would had the signal not been caught, and a
+// supervisor can tell a kill from a normal end. The first signal named is the one. Any thread,
+// a signal handler's too.
+void EndBySignalOnExit(int signal);
 
 }  // namespace winlayer

@@ -129,6 +129,9 @@ void TerminalDriver::State::HandleSignalLocked(int signal, std::vector<UserRepor
         return;  // the input loop stops the process
     }
     if (signal != SIGWINCH && signal != SIGCONT) {
+        // Answered as the user's close; the process still ends by the signal, once the program
+        // has ended and the terminal is given back, so that whoever sent it sees it did.
+        EndBySignalOnExit(signal);
         if (shown != nullptr) {
             reports.push_back(UserReport{UserReport::Kind::Close, shown});
         }
