@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "pseudo_terminal.h"
@@ -111,6 +112,32 @@ INSTANTIATE_TEST_SUITE_P(Closing, EndedBySignal, ::testing::Values(SIGINT, SIGTE
                          [](const ::testing::TestParamInfo<int>& info) {
                              return std::string(sigabbrev_np(info.param));
                          });
+
+// The program on the pseudo-terminal leads its session (as the first program in a terminal
+// window can), so nothing can stop it: the kernel discards SIGTSTP there. Ctrl+Z used to hand the
+// terminal back and take it again at once, which opened an instant with the terminal's signal
+// keys on: a Ctrl+\ in it ended the program and left the terminal raw. Each round here types
+// the two a little further apart, to land in that instant; the program must outlive them all.
+TEST(SessionLeader, CtrlBackslashRightAfterCtrlZNeverEndsTheProgramAndTheTerminalComesBack)
+{
+    ProgramOnPseudoTerminal program(kPlasma, 80, 24, Ordinary());
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(WaitForTitle(program, 0, "Plasma 80x44  "));
+    constexpr int kRounds = 400;
+    for (int round = 0; round < kRounds; ++round) {
+        program.Type("\x1a");
+        std::this_thread::sleep_for(std::chrono::microseconds(10 * (round % 40)));
+        program.Type("\x1c");
+        std::this_thread::sleep_for(1ms);
+        program.ReadSome(1 << 20);
+        const std::optional<int> status = program.WaitForEnd(0ms);
+        ASSERT_FALSE(status.has_value()) << "ended at round " << round << " of " << kRounds << ", status " << *status;
+    }
+    ExpectRaw(program);
+    program.Type("\x1b");
+    EXPECT_EQ(program.WaitForExit(kPatience), 0);
+    ExpectModesGivenBack(program);
+}
 
 TEST(StalledTerminal, EscapeStillEndsTheProgramAndTheModesComeBack)
 {
