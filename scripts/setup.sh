@@ -20,7 +20,7 @@ test_packages=(
     g++-multilib
     g++-mingw-w64-i686 python3 python3-pefile
     libxtst-dev xvfb xauth x11-utils xdotool openbox
-    tmux
+    tmux valgrind
     dpkg-dev file desktop-file-utils librsvg2-bin
     chromium python3-websocket  # the web page, checked in headless Chromium
 )

@@ -9,23 +9,23 @@ namespace plasma_tests {
 
 void ExecWithLimits(const char* program, char* const argv[], char* const envp[], const ChildLimits& limits)
 {
-    const int executable = open(program, O_PATH | O_CLOEXEC);
-    if (executable < 0) {
-        _exit(127);
-    }
-    if (limits.threads) {
-        // The user changes first: a limit already reached when it does would fail exec. A
-        // fresh id above every usual range, the process's own number making it unique.
+    // The limit on threads does not bind root: the child becomes a fresh user id above every
+    // usual range, its own process number making it unique. The program is opened first, since
+    // that user may not reach its directory.
+    const bool otherUser = limits.threads && geteuid() == 0;
+    const int executable = otherUser ? open(program, O_PATH | O_CLOEXEC) : -1;
+    if (otherUser) {
+        const unsigned id = 1'000'000u + static_cast<unsigned>(getpid());
         // The signal the child gets when the test dies goes with the old user: it is set again.
-        if (geteuid() == 0) {
-            const unsigned id = 1'000'000u + static_cast<unsigned>(getpid());
-            int parentDeath = 0;
-            prctl(PR_GET_PDEATHSIG, &parentDeath);
-            if (setgroups(0, nullptr) != 0 || setgid(id) != 0 || setuid(id) != 0) {
-                _exit(126);
-            }
-            prctl(PR_SET_PDEATHSIG, parentDeath);
+        int parentDeath = 0;
+        prctl(PR_GET_PDEATHSIG, &parentDeath);
+        if (executable < 0 || setgroups(0, nullptr) != 0 || setgid(id) != 0 || setuid(id) != 0) {
+            _exit(126);
         }
+        prctl(PR_SET_PDEATHSIG, parentDeath);
+    }
+    // After the user changes: a limit already reached when it does would fail exec.
+    if (limits.threads) {
         const rlimit threads{*limits.threads, *limits.threads};
         if (setrlimit(RLIMIT_NPROC, &threads) != 0) {
             _exit(126);
@@ -40,7 +40,11 @@ void ExecWithLimits(const char* program, char* const argv[], char* const envp[],
     if (limits.closedDescriptor >= 0) {
         close(limits.closedDescriptor);
     }
-    fexecve(executable, argv, envp);
+    if (otherUser) {
+        fexecve(executable, argv, envp);
+    } else {
+        execve(program, argv, envp);
+    }
     _exit(127);
 }
 

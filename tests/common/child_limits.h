@@ -27,10 +27,11 @@ inline constexpr bool kSanitizerBuild = true;
 inline constexpr bool kSanitizerBuild = false;
 #endif
 
-// In a child just forked from a test: applies `limits` and executes `program` with `argv` and
-// `envp`, with async-signal-safe calls only (the test has threads). The program is opened before
-// the user changes, so a tree that the other user cannot reach (under /root, say) still runs.
-// Returns never: exits with 126 when a limit cannot be set, 127 when exec fails.
+// In a child just forked from a test: applies `limits` and executes `program` (a path) with
+// `argv` and `envp`, with async-signal-safe calls only (the test has threads). Where the user
+// changes, the program is opened before, so a tree that the other user cannot reach (under
+// /root, say) still runs. Returns never: exits with 126 when a limit cannot be set, 127 when
+// exec fails.
 [[noreturn]] void ExecWithLimits(const char* program, char* const argv[], char* const envp[],
                                  const ChildLimits& limits);
 

@@ -9,7 +9,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -39,7 +38,14 @@ ProgramOnPseudoTerminal::ProgramOnPseudoTerminal(const std::string& program, int
         environment.push_back(variable.data());
     }
     environment.push_back(nullptr);
-    std::array<char*, 2> arguments{const_cast<char*>(program.c_str()), nullptr};
+    // The program, or the tool it runs under with the program as its last argument.
+    std::vector<std::string> words = launch.runUnder;
+    words.push_back(program);
+    std::vector<char*> arguments;
+    for (std::string& word : words) {
+        arguments.push_back(word.data());
+    }
+    arguments.push_back(nullptr);
     pid_ = fork();
     if (pid_ == 0) {
         // Only async-signal-safe calls until exec: the test process has threads.
@@ -53,7 +59,7 @@ ProgramOnPseudoTerminal::ProgramOnPseudoTerminal(const std::string& program, int
         dup2(error, STDERR_FILENO);
         const rlimit noCore{0, 0};  // a test that ends the program with a fault wants no core file
         setrlimit(RLIMIT_CORE, &noCore);
-        plasma_tests::ExecWithLimits(program.c_str(), arguments.data(), environment.data(), launch.limits);
+        plasma_tests::ExecWithLimits(arguments[0], arguments.data(), environment.data(), launch.limits);
     }
     close(error);
 }

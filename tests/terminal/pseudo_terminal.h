@@ -23,6 +23,9 @@ struct PseudoTerminalLaunch {
     std::vector<std::string> environment{"TERM=xterm-256color", "COLORTERM=truecolor", "LANG=C.UTF-8"};
     // What it is started with less of.
     plasma_tests::ChildLimits limits;
+    // A tool the program runs under, with its arguments (the tool by its full path): the
+    // program follows them as the last argument.
+    std::vector<std::string> runUnder;
 };
 
 class ProgramOnPseudoTerminal {

@@ -4,10 +4,14 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -338,6 +342,37 @@ TEST(MemoryLimit, AtEveryLimitTheProgramRunsOrEndsSayingWhy)
             ExpectLinesSayingWhy(run.error);
         }
     }
+}
+#endif
+
+#ifndef PLASMA_SANITIZED
+// Every thread of the driver and of the program has ended when the process goes: valgrind finds
+// nothing lost, not even possibly (a thread still running at the end leaves its bookkeeping so,
+// 304 bytes each). A sanitizer build does not run under valgrind.
+TEST(EndOfProcess, ValgrindFindsNothingLostOfAnyThread)
+{
+    const std::string valgrind = "/usr/bin/valgrind";
+    if (access(valgrind.c_str(), X_OK) != 0) {
+        if (std::getenv("CI") != nullptr) {
+            FAIL() << "valgrind is not installed (scripts/setup.sh test installs it)";
+        }
+        GTEST_SKIP() << "valgrind is not installed";
+    }
+    const std::string log = ::testing::TempDir() + "plasma_valgrind_" + std::to_string(getpid());
+    PseudoTerminalLaunch launch;
+    launch.runUnder = {valgrind, "--leak-check=full", "--errors-for-leak-kinds=definite,indirect,possible",
+                       "--error-exitcode=99", "--log-file=" + log};
+    ProgramOnPseudoTerminal program(kPlasma, 80, 24, launch);
+    ASSERT_TRUE(program.Started());
+    const bool running = WaitForTitle(program, 0, "Plasma 80x44  ");
+    program.Type("\x1b");
+    const std::optional<int> code = program.WaitForExit(kPatience);
+    EXPECT_TRUE(running) << program.ErrorOutput();
+    std::ifstream file(log);
+    std::stringstream report;
+    report << file.rdbuf();
+    std::remove(log.c_str());
+    EXPECT_EQ(code, 0) << report.str();
 }
 #endif
 
