@@ -23,7 +23,7 @@
 
 #include "drivers/headless/headless_driver.h"
 #include "gdi32/stretch_dib.h"
-#include "user32/driver.h"
+#include "user32/installed_driver.h"
 
 namespace {
 

@@ -35,17 +35,17 @@ TEST_F(Picture, FirstFrameShowsTheFirstSeedAtTheTopRight)
     ASSERT_TRUE(QuickPasses(1));
     const auto shown = Shown(window);
     ASSERT_TRUE(shown);
-    ASSERT_EQ(shown->surface.width, 256);
-    ASSERT_EQ(shown->surface.height, 200);
+    ASSERT_EQ(shown->picture.width, 256);
+    ASSERT_EQ(shown->picture.height, 200);
     for (int x = 248; x <= 251; ++x) {
-        EXPECT_EQ(shown->surface.At(x, 0), 0x000000FFu) << "top line, column " << x;
+        EXPECT_EQ(shown->picture.At(x, 0), 0x000000FFu) << "top line, column " << x;
     }
     const std::uint32_t secondLine[] = {127, 143, 145, 145, 18, 2};
     for (int i = 0; i < 6; ++i) {
-        EXPECT_EQ(shown->surface.At(248 + i, 1), secondLine[i]) << "second line, column " << 248 + i;
+        EXPECT_EQ(shown->picture.At(248 + i, 1), secondLine[i]) << "second line, column " << 248 + i;
     }
     int lit = 0;
-    for (std::uint32_t pixel : shown->surface.pixels) {
+    for (std::uint32_t pixel : shown->picture.pixels) {
         lit += pixel != 0 ? 1 : 0;
     }
     EXPECT_EQ(lit, 10) << "the background must be gone and nothing else lit";
@@ -60,9 +60,9 @@ TEST_F(Picture, TenPassesShowTheTenthFrame)
     ASSERT_TRUE(shown);
     int lit = 0;
     int lowestLitLine = -1;
-    for (int y = 0; y < shown->surface.height; ++y) {
-        for (int x = 0; x < shown->surface.width; ++x) {
-            if (shown->surface.At(x, y) != 0) {
+    for (int y = 0; y < shown->picture.height; ++y) {
+        for (int x = 0; x < shown->picture.width; ++x) {
+            if (shown->picture.At(x, y) != 0) {
                 ++lit;
                 lowestLitLine = y;
             }

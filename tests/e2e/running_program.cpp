@@ -37,23 +37,23 @@ std::uint32_t FieldPixelAt(int column, int lineFromTop)
     }
     const int visibleWidth = std::min<int>(clientWidth, GetSystemMetrics(SM_CXSCREEN) - client.left);
     const int visibleHeight = std::min<int>(clientHeight, GetSystemMetrics(SM_CYSCREEN) - client.top);
-    const winlayer::Surface& surface = shown->surface;
-    if (surface.width != visibleWidth || surface.height != visibleHeight || shown->surfaceOrigin.x != 0 ||
-        shown->surfaceOrigin.y != 0) {
+    const winlayer::Frame& picture = shown->picture;
+    if (picture.width != visibleWidth || picture.height != visibleHeight || picture.origin.x != 0 ||
+        picture.origin.y != 0) {
         return ::testing::AssertionFailure()
-               << "surface " << surface.width << "x" << surface.height << " at (" << shown->surfaceOrigin.x << ", "
-               << shown->surfaceOrigin.y << "), expected " << visibleWidth << "x" << visibleHeight << " at (0, 0)";
+               << "picture " << picture.width << "x" << picture.height << " at (" << picture.origin.x << ", "
+               << picture.origin.y << "), expected " << visibleWidth << "x" << visibleHeight << " at (0, 0)";
     }
     const std::int64_t fieldWidth = FieldWidth;
     const std::int64_t fieldHeight = FieldHeight;
     int mismatches = 0;
     char first[128] = "";
-    for (int y = 0; y < surface.height; ++y) {
+    for (int y = 0; y < picture.height; ++y) {
         const int line = static_cast<int>((2 * y + 1) * fieldHeight / (2 * std::int64_t{clientHeight}));
-        for (int x = 0; x < surface.width; ++x) {
+        for (int x = 0; x < picture.width; ++x) {
             const int column = static_cast<int>((2 * x + 1) * fieldWidth / (2 * std::int64_t{clientWidth}));
             const std::uint32_t expected = FieldPixelAt(column, line);
-            const std::uint32_t actual = surface.At(x, y);
+            const std::uint32_t actual = picture.At(x, y);
             if (actual != expected) {
                 if (mismatches == 0) {
                     std::snprintf(first, sizeof first, "first at (%d, %d): shown 0x%08X, field (%d, %d) 0x%08X", x, y,

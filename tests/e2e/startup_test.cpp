@@ -56,11 +56,11 @@ TEST_F(StartUp, ShowsTheClassBackgroundUntilTheFirstFrame)
     // COLOR_BTNSHADOW + 1 is the class brush: the first paint erases to that grey.
     const auto shown = Shown(window);
     ASSERT_TRUE(shown);
-    ASSERT_EQ(shown->surface.width, 256);
-    ASSERT_EQ(shown->surface.height, 200);
+    ASSERT_EQ(shown->picture.width, 256);
+    ASSERT_EQ(shown->picture.height, 200);
     const std::uint32_t grey = 0x00808080u;
     int other = 0;
-    for (std::uint32_t pixel : shown->surface.pixels) {
+    for (std::uint32_t pixel : shown->picture.pixels) {
         other += pixel != grey ? 1 : 0;
     }
     EXPECT_EQ(other, 0) << "pixels that are not the background grey";

@@ -62,8 +62,8 @@ TEST_F(WindowSize, DraggingTheFrameClearsTheMarkAndTheCaptionFollows)
     EXPECT_EQ(Caption(window), "Plasma 400x300  1 FPS");
     const auto shown = Shown(window);
     ASSERT_TRUE(shown);
-    EXPECT_EQ(shown->surface.width, 400);
-    EXPECT_EQ(shown->surface.height, 300);
+    EXPECT_EQ(shown->picture.width, 400);
+    EXPECT_EQ(shown->picture.height, 300);
 }
 
 struct DragCase {
@@ -125,8 +125,8 @@ TEST_F(WindowSize, MinimisingShowsNoSizeAndDrawsNothingAndRestoringBringsTheMark
     auto shown = Shown(window);
     ASSERT_TRUE(shown);
     EXPECT_TRUE(shown->minimized);
-    EXPECT_EQ(shown->surface.width, 0);
-    EXPECT_EQ(shown->surface.height, 0);
+    EXPECT_EQ(shown->picture.width, 0);
+    EXPECT_EQ(shown->picture.height, 0);
 
     Restore(window);
     ASSERT_TRUE(Idle());

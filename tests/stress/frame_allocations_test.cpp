@@ -42,7 +42,7 @@ using namespace winlayer::testing;
 // thread has made so far. The render thread presents from ReleaseDC, at the end of its pass.
 class AllocationWatchingDisplay : public winlayer::HeadlessDriver {
 public:
-    void SurfaceChanged(HWND window, const winlayer::Surface& surface, POINT origin) override
+    void FrameReady(HWND window) override
     {
         const std::uint64_t count = AllocationsOfThisThread();
         const auto self = static_cast<std::uint64_t>(pthread_self());
@@ -58,7 +58,7 @@ public:
                 last_ = count;
             }
         }
-        HeadlessDriver::SurfaceChanged(window, surface, origin);
+        HeadlessDriver::FrameReady(window);
     }
 
     void Watch()

@@ -144,8 +144,8 @@ protected:
         EXPECT_LE(HeapInUse(), heapBefore + 3 * screenBytes + (1 << 20));
         const auto shown = Shown(window);
         ASSERT_TRUE(shown);
-        EXPECT_LE(shown->surface.width, GetSystemMetrics(SM_CXSCREEN));
-        EXPECT_LE(shown->surface.height, GetSystemMetrics(SM_CYSCREEN));
+        EXPECT_LE(shown->picture.width, GetSystemMetrics(SM_CXSCREEN));
+        EXPECT_LE(shown->picture.height, GetSystemMetrics(SM_CYSCREEN));
     }
 
     void ExpectMarkAndCaptionFollowTheRealSize()

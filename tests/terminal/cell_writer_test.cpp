@@ -21,15 +21,14 @@ constexpr std::uint32_t kBlue = 0x0000FF;
 // of client area whose left cell is red over blue and whose right cell is green over green.
 CellGrid SmallWindow()
 {
-    winlayer::Surface surface;
-    surface.Resize(2, 2);
-    surface.At(0, 0) = kRed;  // BGRX words: red is the third byte
-    surface.At(0, 1) = kBlue;
-    surface.At(1, 0) = kGreen;
-    surface.At(1, 1) = kGreen;
+    winlayer::Frame frame{2, 2, POINT{0, 0}, std::vector<std::uint32_t>(4)};
+    frame.At(0, 0) = kRed;  // BGRX words: red is the third byte
+    frame.At(0, 1) = kBlue;
+    frame.At(1, 0) = kGreen;
+    frame.At(1, 1) = kGreen;
     CellGrid grid;
     grid.Resize(2, 3);
-    winlayer::ComposeWindow(winlayer::WindowView{"P", nullptr, -1, &surface, POINT{0, 0}}, grid);
+    winlayer::ComposeWindow(winlayer::WindowView{"P", nullptr, -1, &frame}, grid);
     return grid;
 }
 

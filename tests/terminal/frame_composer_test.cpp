@@ -95,14 +95,13 @@ TEST(FrameComposer, BarEntriesAreFoundByColumn)
     EXPECT_EQ(winlayer::BarEntryAt(bar, 15), -1);
 }
 
-TEST(FrameComposer, ClientAreaIsTwoPixelsACellWithTheSurfaceAtItsOrigin)
+TEST(FrameComposer, ClientAreaIsTwoPixelsACellWithTheFrameAtItsOrigin)
 {
-    winlayer::Surface surface;
-    surface.Resize(1, 2);
-    surface.At(0, 0) = 0x123456;
-    surface.At(0, 1) = 0xABCDEF;
-    // The surface starts one pixel right and two down in the client area: black elsewhere.
-    const CellGrid grid = Composed(2, 4, winlayer::WindowView{"", nullptr, -1, &surface, POINT{1, 2}});
+    // The frame starts one pixel right and two down in the client area: black elsewhere.
+    winlayer::Frame frame{1, 2, POINT{1, 2}, std::vector<std::uint32_t>(2)};
+    frame.At(0, 0) = 0x123456;
+    frame.At(0, 1) = 0xABCDEF;
+    const CellGrid grid = Composed(2, 4, winlayer::WindowView{"", nullptr, -1, &frame});
     const winlayer::Cell black{winlayer::kUpperHalfBlock, 0, 0};
     EXPECT_EQ(grid.At(0, 2), black);
     EXPECT_EQ(grid.At(1, 2), black);

@@ -1,9 +1,9 @@
 // What the core makes of a display's report of the client area (a driver saw the window moved,
 // sized or maximised by the user or a window manager): the Win32 frame put around it by the
-// classic metrics, and the messages Win32 sends for the same change.
+// classic metrics, and exactly the messages Win32 sends for the same change, in its order.
 #include <windows.h>
 
-#include "message_log.h"
+#include "message_sequence.h"
 #include "user32/input.h"
 
 namespace {
@@ -11,26 +11,57 @@ namespace {
 using namespace layer_test;
 using winlayer::input::ClientAreaSeen;
 
-// Whether `expected` occurs in `log` in this order; the other messages a change brings (the
-// size limits asked, the frame computed, painting) are not this test's concern.
-::testing::AssertionResult ContainsInOrder(const std::vector<Logged>& log, const std::vector<UINT>& expected)
-{
-    std::size_t next = 0;
-    for (const Logged& entry : log) {
-        if (next < expected.size() && entry.message == expected[next]) {
-            ++next;
-        }
-    }
-    if (next == expected.size()) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure() << "message " << expected[next] << " (position " << next << ") missing";
-}
-
 // The recorded window has no menu: its client area lies 4 pixels inside the frame at the
 // sides and bottom, 4 + 18 below its top.
 constexpr int kSide = 4;
 constexpr int kTop = 4 + 18;
+
+// What Win32 sends when the user drags the frame to a new place or size, as the display saw
+// it: the size-move loop around one SetWindowPos, then the painting of a new size.
+std::vector<Expected> Dragged(bool moves, bool sizes, LPARAM clientOrigin, LPARAM clientSize)
+{
+    std::vector<Expected> table = {
+        {WM_GETMINMAXINFO, sent | optional},  // the loop asks for the limits as it starts
+        {WM_ENTERSIZEMOVE, sent},
+        {sizes ? kSizingMessage : kMovingMessage, sent | optional},
+        {WM_WINDOWPOSCHANGING, sent},
+    };
+    if (sizes) {
+        table.push_back({WM_GETMINMAXINFO, sent | defwinproc});  // the size kept within the limits
+    }
+    table.push_back({WM_NCCALCSIZE, sent | wparam, TRUE});
+    table.push_back({WM_WINDOWPOSCHANGED, sent});
+    if (moves) {
+        table.push_back({WM_MOVE, sent | defwinproc | lparam, 0, clientOrigin});
+    }
+    if (sizes) {
+        table.push_back({WM_SIZE, sent | defwinproc | wparam | lparam, SIZE_RESTORED, clientSize});
+    }
+    table.push_back({WM_EXITSIZEMOVE, sent});
+    if (sizes) {
+        // The class redraws on every size: the new size is painted once the queue is empty.
+        table.push_back({WM_PAINT, posted});
+        table.push_back({WM_ERASEBKGND, sent | defwinproc});
+    }
+    return table;
+}
+
+// What Win32 sends when the window manager maximises the window or takes that back: no
+// size-move loop, the size's kind in WM_SIZE.
+std::vector<Expected> StateChanged(WPARAM kind, LPARAM clientOrigin, LPARAM clientSize)
+{
+    return {
+        {WM_GETMINMAXINFO, sent | optional},  // ShowWindow asks for the maximised place
+        {WM_WINDOWPOSCHANGING, sent},
+        {WM_GETMINMAXINFO, sent | defwinproc},
+        {WM_NCCALCSIZE, sent | wparam, TRUE},
+        {WM_WINDOWPOSCHANGED, sent},
+        {WM_MOVE, sent | defwinproc | lparam, 0, clientOrigin},
+        {WM_SIZE, sent | defwinproc | wparam | lparam, kind, clientSize},
+        {WM_PAINT, posted},
+        {WM_ERASEBKGND, sent | defwinproc},
+    };
+}
 
 class DisplayReports : public ::testing::Test {
 protected:
@@ -40,6 +71,7 @@ protected:
         window_ = CreateRecordedWindow(30, 30, 264, 226);  // client 256 x 200 at (34, 52)
         ASSERT_NE(window_, nullptr);
         ShowWindow(window_, SW_SHOWNORMAL);
+        Pump();
         Log().Take();
     }
 
@@ -60,7 +92,7 @@ protected:
     HWND window_ = nullptr;
 };
 
-TEST_F(DisplayReports, AMoveOrASizeBecomesTheFrameAroundTheClientArea)
+TEST_F(DisplayReports, AMoveOrASizeBecomesTheFrameAroundTheClientAreaInTheSizeMoveLoop)
 {
     struct Case {
         const char* what;
@@ -86,46 +118,22 @@ TEST_F(DisplayReports, AMoveOrASizeBecomesTheFrameAroundTheClientArea)
         EXPECT_EQ(frame.top, c.frame.top);
         EXPECT_EQ(frame.right, c.frame.right);
         EXPECT_EQ(frame.bottom, c.frame.bottom);
-        EXPECT_EQ(Find(log, WM_MOVE) != nullptr, c.moves);
-        EXPECT_EQ(Find(log, WM_SIZE) != nullptr, c.sizes);
         if (!c.moves && !c.sizes) {
-            EXPECT_EQ(Find(log, WM_WINDOWPOSCHANGED), nullptr);
+            EXPECT_SEQUENCE(log, {});  // no change, no messages
             continue;
         }
-        // As when the user drags the frame on Win32: inside the size-move loop, WM_MOVE and
-        // WM_SIZE from WM_WINDOWPOSCHANGED.
-        EXPECT_TRUE(ContainsInOrder(log, {WM_ENTERSIZEMOVE, WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED,
-                                          c.moves ? UINT{WM_MOVE} : UINT{WM_SIZE}, WM_EXITSIZEMOVE}));
-        if (c.moves) {
-            const Logged* move = Find(log, WM_MOVE);
-            EXPECT_EQ(static_cast<short>(LOWORD(move->lParam)), frame.left + kSide);
-            EXPECT_EQ(static_cast<short>(HIWORD(move->lParam)), frame.top + kTop);
-        }
-        if (c.sizes) {
-            const Logged* size = Find(log, WM_SIZE);
-            EXPECT_EQ(size->wParam, WPARAM{SIZE_RESTORED});
-            EXPECT_EQ(LOWORD(size->lParam), frame.right - frame.left - 2 * kSide);
-            EXPECT_EQ(HIWORD(size->lParam), frame.bottom - frame.top - kTop - kSide);
-        }
+        EXPECT_SEQUENCE(log, Dragged(c.moves, c.sizes, MAKELPARAM(frame.left + kSide, frame.top + kTop),
+                                     MAKELPARAM(frame.right - frame.left - 2 * kSide,
+                                                frame.bottom - frame.top - kTop - kSide)));
     }
 }
 
 TEST_F(DisplayReports, MaximisingByTheDisplayGivesTheMaximisedSizeAndUndoingItTheRestoredOne)
 {
-    auto log = Report(ClientAreaSeen{POINT{1, 40}, SIZE{1278, 960}, true});
-    const Logged* size = Find(log, WM_SIZE);
-    ASSERT_NE(size, nullptr);
-    EXPECT_EQ(size->wParam, WPARAM{SIZE_MAXIMIZED});
-    EXPECT_EQ(LOWORD(size->lParam), 1278);
-    EXPECT_EQ(HIWORD(size->lParam), 960);
-    EXPECT_EQ(Find(log, WM_ENTERSIZEMOVE), nullptr) << "maximising is no drag";
-
-    log = Report(ClientAreaSeen{POINT{34, 52}, SIZE{256, 200}, false});
-    size = Find(log, WM_SIZE);
-    ASSERT_NE(size, nullptr);
-    EXPECT_EQ(size->wParam, WPARAM{SIZE_RESTORED});
-    EXPECT_EQ(LOWORD(size->lParam), 256);
-    EXPECT_EQ(HIWORD(size->lParam), 200);
+    EXPECT_SEQUENCE(Report(ClientAreaSeen{POINT{1, 40}, SIZE{1278, 960}, true}),
+                    StateChanged(SIZE_MAXIMIZED, MAKELPARAM(1, 40), MAKELPARAM(1278, 960)));
+    EXPECT_SEQUENCE(Report(ClientAreaSeen{POINT{34, 52}, SIZE{256, 200}, false}),
+                    StateChanged(SIZE_RESTORED, MAKELPARAM(34, 52), MAKELPARAM(256, 200)));
     EXPECT_EQ(Frame().left, 30);
     EXPECT_EQ(Frame().top, 30);
 }

@@ -33,9 +33,16 @@ struct Expected {
     LPARAM lParam = 0;
 };
 
+// Messages of Win32's size-move loop that the program never names (so windows.h leaves them
+// out) and the layer, which has no such loop, never sends: tables name them as optional.
+constexpr UINT kSizingMessage = 0x0214;  // WM_SIZING
+constexpr UINT kMovingMessage = 0x0216;  // WM_MOVING
+
 inline const char* MessageName(UINT message)
 {
     switch (message) {
+    case kSizingMessage: return "WM_SIZING";
+    case kMovingMessage: return "WM_MOVING";
 #define LAYER_TEST_NAME(m) \
     case m: return #m;
         LAYER_TEST_NAME(WM_CREATE) LAYER_TEST_NAME(WM_DESTROY) LAYER_TEST_NAME(WM_MOVE) LAYER_TEST_NAME(WM_SIZE)

@@ -52,10 +52,10 @@ TEST_F(Painting, FirstPaintFillsTheClientAreaWithTheClassBrush)
     HWND window = ShownWindow();
     const auto shown = Shown(window);
     ASSERT_TRUE(shown);
-    EXPECT_EQ(shown->surface.width, 256);
-    EXPECT_EQ(shown->surface.height, 200);
-    EXPECT_EQ(shown->surface.At(0, 0), kShadowGrey);
-    EXPECT_EQ(shown->surface.At(255, 199), kShadowGrey);
+    EXPECT_EQ(shown->picture.width, 256);
+    EXPECT_EQ(shown->picture.height, 200);
+    EXPECT_EQ(shown->picture.At(0, 0), kShadowGrey);
+    EXPECT_EQ(shown->picture.At(255, 199), kShadowGrey);
     EXPECT_EQ(shown->title, "Title");
 }
 
@@ -66,15 +66,15 @@ TEST_F(Painting, StretchDIBitsThroughAWindowDcReachesTheScreenOnRelease)
     HDC dc = GetDC(window);
     ASSERT_NE(dc, nullptr);
     EXPECT_EQ(StretchDIBits(dc, 0, 0, 4, 4, 0, 0, 2, 2, kBottomUp.data(), &info, DIB_RGB_COLORS, SRCCOPY), 2);
-    EXPECT_EQ(Shown(window)->surface.At(0, 0), kShadowGrey);  // not presented before the release
+    EXPECT_EQ(Shown(window)->picture.At(0, 0), kShadowGrey);  // not presented before the release
     EXPECT_EQ(ReleaseDC(window, dc), 1);
 
     const auto shown = Shown(window);
-    EXPECT_EQ(shown->surface.At(0, 0), 0x000003u);  // the image's top line is the top row
-    EXPECT_EQ(shown->surface.At(3, 1), 0x000004u);
-    EXPECT_EQ(shown->surface.At(1, 3), 0x000001u);
-    EXPECT_EQ(shown->surface.At(3, 3), 0x000002u);
-    EXPECT_EQ(shown->surface.At(4, 0), kShadowGrey);
+    EXPECT_EQ(shown->picture.At(0, 0), 0x000003u);  // the image's top line is the top row
+    EXPECT_EQ(shown->picture.At(3, 1), 0x000004u);
+    EXPECT_EQ(shown->picture.At(1, 3), 0x000001u);
+    EXPECT_EQ(shown->picture.At(3, 3), 0x000002u);
+    EXPECT_EQ(shown->picture.At(4, 0), kShadowGrey);
 
     // A released context draws nothing, and cannot be released twice.
     EXPECT_EQ(StretchDIBits(dc, 0, 0, 4, 4, 0, 0, 2, 2, kBottomUp.data(), &info, DIB_RGB_COLORS, SRCCOPY), 0);
@@ -109,16 +109,16 @@ TEST_F(Painting, TheScreenShowsEachFrameAsReleasedWhileTheNextIsDrawn)
         HDC dc = GetDC(window);
         StretchDIBits(dc, 0, 0, step.width, step.height, 0, 0, 2, 2, words.data(), &info, DIB_RGB_COLORS, SRCCOPY);
         auto shown = Shown(window);
-        EXPECT_EQ(shown->surface.At(0, 0), corner);
-        EXPECT_EQ(shown->surface.At(255, 199), farCorner);
+        EXPECT_EQ(shown->picture.At(0, 0), corner);
+        EXPECT_EQ(shown->picture.At(255, 199), farCorner);
         ReleaseDC(window, dc);
         corner = step.colour;
         farCorner = step.width == 256 ? step.colour : farCorner;
         shown = Shown(window);
-        EXPECT_EQ(shown->surface.At(0, 0), corner);
-        EXPECT_EQ(shown->surface.At(3, 3), corner);
-        EXPECT_EQ(shown->surface.At(4, 4), farCorner);
-        EXPECT_EQ(shown->surface.At(255, 199), farCorner);
+        EXPECT_EQ(shown->picture.At(0, 0), corner);
+        EXPECT_EQ(shown->picture.At(3, 3), corner);
+        EXPECT_EQ(shown->picture.At(4, 4), farCorner);
+        EXPECT_EQ(shown->picture.At(255, 199), farCorner);
     }
 
     // Two drawings before one release show together.
@@ -127,11 +127,11 @@ TEST_F(Painting, TheScreenShowsEachFrameAsReleasedWhileTheNextIsDrawn)
     const auto part = frameOf(0x000088);
     StretchDIBits(dc, 0, 0, 256, 200, 0, 0, 2, 2, whole.data(), &info, DIB_RGB_COLORS, SRCCOPY);
     StretchDIBits(dc, 0, 0, 4, 4, 0, 0, 2, 2, part.data(), &info, DIB_RGB_COLORS, SRCCOPY);
-    EXPECT_EQ(Shown(window)->surface.At(0, 0), 0x000066u);
-    EXPECT_EQ(Shown(window)->surface.At(255, 199), 0x000044u);
+    EXPECT_EQ(Shown(window)->picture.At(0, 0), 0x000066u);
+    EXPECT_EQ(Shown(window)->picture.At(255, 199), 0x000044u);
     ReleaseDC(window, dc);
-    EXPECT_EQ(Shown(window)->surface.At(0, 0), 0x000088u);
-    EXPECT_EQ(Shown(window)->surface.At(255, 199), 0x000077u);
+    EXPECT_EQ(Shown(window)->picture.At(0, 0), 0x000088u);
+    EXPECT_EQ(Shown(window)->picture.At(255, 199), 0x000077u);
 
     // A drawing in flight when the window is resized: the screen shows the new size, black,
     // until it is painted.
@@ -139,9 +139,9 @@ TEST_F(Painting, TheScreenShowsEachFrameAsReleasedWhileTheNextIsDrawn)
     StretchDIBits(dc, 0, 0, 256, 200, 0, 0, 2, 2, whole.data(), &info, DIB_RGB_COLORS, SRCCOPY);
     SetWindowPos(window, nullptr, 0, 0, 200, 100, SWP_NOMOVE | SWP_NOZORDER);
     const auto resized = Shown(window);
-    EXPECT_EQ(resized->surface.width, 192);
-    EXPECT_EQ(resized->surface.height, 74);
-    EXPECT_EQ(resized->surface.At(0, 0), 0u);
+    EXPECT_EQ(resized->picture.width, 192);
+    EXPECT_EQ(resized->picture.height, 74);
+    EXPECT_EQ(resized->picture.At(0, 0), 0u);
     ReleaseDC(window, dc);
 }
 
@@ -154,27 +154,27 @@ TEST_F(Painting, DrawingIsClippedToTheClientArea)
               2);
     ReleaseDC(window, dc);
     const auto shown = Shown(window);
-    EXPECT_EQ(shown->surface.width, 256);
-    EXPECT_EQ(shown->surface.height, 200);
+    EXPECT_EQ(shown->picture.width, 256);
+    EXPECT_EQ(shown->picture.height, 200);
     // Each image pixel covers 32767.5 pixels each way: the whole client area is the top-left one.
-    EXPECT_EQ(shown->surface.At(0, 0), 0x000003u);
-    EXPECT_EQ(shown->surface.At(255, 199), 0x000003u);
+    EXPECT_EQ(shown->picture.At(0, 0), 0x000003u);
+    EXPECT_EQ(shown->picture.At(255, 199), 0x000003u);
 }
 
 TEST_F(Painting, OnlyTheVisiblePartOfAClientAreaPastTheScreenEdgeIsKept)
 {
     HWND window = ShownWindow(-104, 30);  // the client area starts 100 pixels left of the screen
     const auto shown = Shown(window);
-    EXPECT_EQ(shown->surface.width, 156);
-    EXPECT_EQ(shown->surfaceOrigin.x, 100);
+    EXPECT_EQ(shown->picture.width, 156);
+    EXPECT_EQ(shown->picture.origin.x, 100);
 
     const BITMAPINFO info = ImageHeader(2, 2);
     HDC dc = GetDC(window);
     StretchDIBits(dc, 0, 0, 256, 200, 0, 0, 2, 2, kBottomUp.data(), &info, DIB_RGB_COLORS, SRCCOPY);
     ReleaseDC(window, dc);
     // Client column 127 is the left image column, 128 the right one.
-    EXPECT_EQ(Shown(window)->surface.At(127 - 100, 0), 0x000003u);
-    EXPECT_EQ(Shown(window)->surface.At(128 - 100, 0), 0x000004u);
+    EXPECT_EQ(Shown(window)->picture.At(127 - 100, 0), 0x000003u);
+    EXPECT_EQ(Shown(window)->picture.At(128 - 100, 0), 0x000004u);
 }
 
 TEST_F(Painting, AContextHeldAcrossAMoveDrawsWhereTheWindowIsNow)
@@ -186,9 +186,9 @@ TEST_F(Painting, AContextHeldAcrossAMoveDrawsWhereTheWindowIsNow)
     StretchDIBits(dc, 0, 0, 256, 200, 0, 0, 2, 2, kBottomUp.data(), &info, DIB_RGB_COLORS, SRCCOPY);
     ReleaseDC(window, dc);
     const auto shown = Shown(window);
-    EXPECT_EQ(shown->surfaceOrigin.x, 0);
-    EXPECT_EQ(shown->surface.At(127, 0), 0x000003u);
-    EXPECT_EQ(shown->surface.At(128, 0), 0x000004u);
+    EXPECT_EQ(shown->picture.origin.x, 0);
+    EXPECT_EQ(shown->picture.At(127, 0), 0x000003u);
+    EXPECT_EQ(shown->picture.At(128, 0), 0x000004u);
 }
 
 TEST_F(Painting, AContextOfADestroyedWindowDrawsNothingAndIsStillReleased)
@@ -208,8 +208,8 @@ TEST_F(Painting, AMinimisedWindowShowsNothing)
     ShowWindow(window, SW_MINIMIZE);
     const auto shown = Shown(window);
     EXPECT_TRUE(shown->minimized);
-    EXPECT_EQ(shown->surface.width, 0);
-    EXPECT_EQ(shown->surface.height, 0);
+    EXPECT_EQ(shown->picture.width, 0);
+    EXPECT_EQ(shown->picture.height, 0);
 }
 
 }  // namespace

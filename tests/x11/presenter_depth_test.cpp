@@ -78,7 +78,7 @@ TEST_P(PresenterOnDepth, PutsTheFramesColoursAsTheScreensPixels)
         winlayer::SharedMemorySupport sharedMemory(display, c.sharedMemory);
         winlayer::FramePresenter presenter(display, DefaultVisual(display, screen), *format, gc, sharedMemory,
                                            frameTaken);
-        winlayer::Surface frame;
+        winlayer::Frame frame;
         frame.width = kColumns;
         frame.height = kRows;
         for (int row = 0; row < kRows; ++row) {

@@ -9,6 +9,7 @@
 #include "entry/driver_list.h"
 #include "entry/standard_descriptors.h"
 #include "kernel32/process_end.h"
+#include "user32/installed_driver.h"
 
 int main(int argc, char** argv)
 {

@@ -1,8 +1,8 @@
-// A window's client-area pixels.
+// A window's client-area pixels, as gdi32 draws on them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 namespace winlayer {
@@ -13,7 +13,7 @@ namespace winlayer {
 struct Surface {
     int width = 0;
     int height = 0;
-    std::vector<std::uint32_t> pixels;  // as drawn
+    std::vector<std::uint32_t> pixels;  // as drawn, unless handed over
 
     // New size, every pixel black. Should there be no memory for it, the surface stays as it
     // was (the pixels first, then the size), so that nothing drawn meanwhile lands outside them.
@@ -22,52 +22,35 @@ struct Surface {
         pixels.assign(static_cast<std::size_t>(newWidth) * static_cast<std::size_t>(newHeight), 0);
         width = newWidth;
         height = newHeight;
-        kept_.drawnSince = false;
+        handedOver_ = nullptr;
     }
     std::uint32_t& At(int x, int y) { return pixels[static_cast<std::size_t>(y) * width + x]; }
     std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
 
-    // A display may show a surface by reference instead of copying every frame it is given:
-    // it calls KeepPresented() as it takes a frame and reads Presented() when it shows it.
-    // The first draw after that keeps the frame aside before changing a pixel (BeforeDrawing),
-    // so Presented() stays the frame as given until the next one.
-    void KeepPresented() const
-    {
-        kept_.wanted = true;
-        kept_.drawnSince = false;
-    }
-    const std::vector<std::uint32_t>& Presented() const { return kept_.drawnSince ? kept_.pixels : pixels; }
+    // The pixels were handed over to be shown, and `pixels` holds older storage of the same
+    // size instead: what the surface shows is `shown` until something draws on it.
+    void HandedOver(const std::vector<std::uint32_t>& shown) { handedOver_ = &shown; }
+    // Whether nothing has been drawn since the pixels were handed over.
+    bool Undrawn() const { return handedOver_ != nullptr; }
 
-    // Called before pixels change other than just before a presentation. `everyPixel` when
-    // the drawing rewrites them all: then the two buffers simply trade places, and nothing is
-    // copied. True when they did: the pixels drawn on are then the frame before last, which
-    // no display reads before the next presentation.
+    // Called before pixels change. `everyPixel` when the drawing rewrites them all: the storage
+    // handed back is then drawn on as it is; otherwise the pixels shown come back into it
+    // first. True when the storage drawn on was handed back, a frame or two old, and so is out
+    // of the caches.
     bool BeforeDrawing(bool everyPixel)
     {
-        if (!kept_.wanted || kept_.drawnSince) {
+        if (handedOver_ == nullptr) {
             return false;
         }
-        // Marked once the copy is made: without memory for it, the frame is still `pixels`.
-        if (everyPixel) {
-            kept_.pixels.resize(pixels.size());  // allocates only the first time and on resizing
-            std::swap(pixels, kept_.pixels);
-            kept_.drawnSince = true;
-            return true;
+        if (!everyPixel) {
+            pixels.assign(handedOver_->begin(), handedOver_->end());
         }
-        kept_.pixels.assign(pixels.begin(), pixels.end());
-        kept_.drawnSince = true;
-        return false;
+        handedOver_ = nullptr;
+        return everyPixel;
     }
 
 private:
-    struct Kept {
-        bool wanted = false;      // a display shows this surface by reference
-        bool drawnSince = false;  // drawn on since the display took it: `pixels` holds the frame taken
-        std::vector<std::uint32_t> pixels;
-    };
-    // The display's frame is its state, not the picture's: a display that only reads the
-    // surface marks it.
-    mutable Kept kept_;
+    const std::vector<std::uint32_t>* handedOver_ = nullptr;  // what the surface shows, while undrawn
 };
 
 }  // namespace winlayer

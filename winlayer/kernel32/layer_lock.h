@@ -6,20 +6,21 @@
 //
 // Order: the layer lock first, then a driver's own mutex. The core calls a driver's operations
 // with the layer lock held; a driver takes its mutex inside them and never calls into the core
-// while it holds it. A driver's own threads take the layer lock only to read a surface (and
-// then their mutex inside it, never the other way round), and report to the core
-// (user32/input.h) with neither held. So the two can never be taken in the other order.
+// while it holds it. A driver's own threads never take the layer lock: they report to the core
+// (user32/input.h) with their mutex released, and take frames from a window's frame mailbox,
+// which needs no lock. So the two can never be taken in the other order.
 //
 // Never held while program code runs: a window procedure, a thread's start routine, or a user
 // action that a driver reported. Every path into program code releases it first.
 //
 // Pixel work runs under the layer lock: StretchDIBits writes into the window's surface, and
-// ReleaseDC hands that surface to the driver, which copies it, or keeps it by reference and copies
-// the frame later, under this lock, when it shows it (Surface::KeepPresented). The surface belongs
-// to the window record, which the window thread resizes or frees (a WM_SIZE, DestroyWindow) under
-// this lock, so drawing under it is what keeps a frame from landing in freed or resized memory. It
-// costs the window thread at most one visible frame's stretch of waiting, since StretchDIBits
-// computes only the visible destination pixels, and it allocates nothing.
+// ReleaseDC publishes it into the window's frame mailbox by trading the surface's storage for an
+// older frame's (user32/frame_mailbox.h), which the driver takes from on its own threads without
+// this lock. The surface belongs to the window record, which the window thread resizes or frees
+// (a WM_SIZE, DestroyWindow) under this lock, so drawing under it is what keeps a frame from
+// landing in freed or resized memory. It costs the window thread at most one visible frame's
+// stretch of waiting, since StretchDIBits computes only the visible destination pixels, and it
+// allocates nothing.
 //
 // Naming: a core function that needs the layer lock takes `const LayerLock&` (or `LayerLock&`
 // when it waits, which releases the lock meanwhile) as proof that the caller holds it; the

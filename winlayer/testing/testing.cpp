@@ -4,6 +4,7 @@
 #include "kernel32/threads.h"
 #include "user32/desktop.h"
 #include "user32/input.h"
+#include "user32/installed_driver.h"
 #include "user32/messages.h"
 #include "user32/windows_internal.h"
 

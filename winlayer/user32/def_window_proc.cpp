@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "user32/driver.h"
+#include "user32/installed_driver.h"
 #include "user32/menu_constants.h"
 #include "user32/menu_loop.h"
 #include "user32/metrics.h"
@@ -104,8 +104,9 @@ LRESULT EraseBackground(HWND handle)
     }
     const COLORREF colour = GetSysColor(static_cast<int>(brush - 1));
     const std::uint32_t pixel = (colour & 0xFF) << 16 | (colour & 0xFF00) | (colour >> 16 & 0xFF);
+    window->surface.BeforeDrawing(true);
     std::fill(window->surface.pixels.begin(), window->surface.pixels.end(), pixel);
-    SurfaceDamaged(lock, *window);
+    PublishFrame(lock, *window);
     return 1;
 }
 

@@ -1,7 +1,7 @@
 #include "user32/desktop.h"
 
 #include "gdi32/device_context.h"
-#include "user32/driver.h"
+#include "user32/installed_driver.h"
 #include "user32/menus.h"
 
 namespace winlayer {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "gdi32/surface.h"
+#include "user32/frame_mailbox.h"
 #include "user32/menu.h"
 #include "user32/thread_queue.h"
 
@@ -49,6 +50,8 @@ struct Window {
     // it starts within the client area.
     Surface surface;
     POINT surfaceOrigin{};
+    // Where ReleaseDC publishes the surface for the driver, which keeps it as long as it needs.
+    std::shared_ptr<FrameMailbox> frames = std::make_shared<FrameMailbox>();
 };
 
 struct MenuHandle {
@@ -64,6 +67,7 @@ struct Desktop {
     HWND activeWindow = nullptr;
     HWND focusWindow = nullptr;
     std::uintptr_t nextHandle = 0x10000;
+    input::ReportSerial lastReportSerial = 0;  // the serial of the report queued last
 };
 
 Desktop& TheDesktop(const LayerLock& lock);

@@ -1,14 +1,14 @@
 // The one interface between the core and a display.
 //
 // The core holds every Win32 rule; a driver only shows windows and reports what the user did,
-// through the calls of user32/input.h. The core calls these operations with the layer lock held,
-// so a driver must not call back into the core from them. Every operation has a do-nothing
-// default, so a driver implements only what its display can show.
+// through the calls of user32/input.h. The core calls these operations one at a time, holding
+// its own lock, so a driver must not call back into the core from them. Every operation has a
+// do-nothing default, so a driver implements only what its display can show.
 //
 // A driver includes this header and user32/input.h and nothing else of the core: what the
-// operations speak of comes with this header (surfaces, menus, the system metrics the frame and
-// menu bar are drawn by, the menu's and keys' Win32 values, and the code page titles and menu
-// texts are written in).
+// operations speak of comes with this header (frames and their mailboxes, menus, the system
+// metrics the frame and menu bar are drawn by, the menu's and keys' Win32 values, and the code
+// page titles and menu texts are written in).
 #pragma once
 
 #include <windows.h>
@@ -16,10 +16,9 @@
 #include <memory>
 #include <string>
 
-#include "gdi32/surface.h"
 #include "kernel32/code_page.h"
-#include "kernel32/layer_lock.h"
 #include "kernel32/process_end.h"
+#include "user32/frame_mailbox.h"
 #include "user32/menu.h"
 #include "user32/menu_constants.h"
 #include "user32/metrics.h"
@@ -47,7 +46,9 @@ public:
     // tracking size): the classic one, unless the display lets windows be smaller.
     virtual SIZE MinimumWindowSize() const { return kMinimumTrackSize; }
 
-    virtual void WindowCreated(HWND) {}
+    // A new window, and the mailbox its frames will come through for as long as the driver
+    // keeps it.
+    virtual void WindowCreated(HWND, const std::shared_ptr<FrameMailbox>& /*frames*/) {}
     virtual void WindowShown(HWND, bool /*visible*/, bool /*minimized*/) {}
     // The frame (outer rectangle) and the client rectangle, both in screen coordinates.
     virtual void WindowPlaced(HWND, const RECT& /*frame*/, const RECT& /*client*/) {}
@@ -56,9 +57,9 @@ public:
     // The menu loop moved its highlight, opened or closed a pop-up, or started or ended. A
     // driver shows it and reports the user's keys and pointer to the core, which decides.
     virtual void MenuTrackingChanged(HWND, const MenuTracking& /*tracking*/) {}
-    // New pixels for the visible part of the client area, `origin` being where the surface's
-    // top-left pixel lies within the client area.
-    virtual void SurfaceChanged(HWND, const Surface& /*surface*/, POINT /*origin*/) {}
+    // A new frame is in the window's mailbox. The driver takes the newest whenever it is ready to
+    // show one; those it has no time for are replaced unseen.
+    virtual void FrameReady(HWND) {}
     virtual void WindowDestroyed(HWND) {}
     // The process ends now (ExitProcess, or a fault), without running destructors: the last
     // moment to give back what the display borrowed from the system, such as a terminal's
@@ -67,10 +68,5 @@ public:
     // program's threads have stopped by then.
     virtual void ProcessEnding() {}
 };
-
-// The driver in use. Set once, before the program starts; guarded by the layer lock, and called
-// with it held, so a driver's operations always run under it.
-Driver& CurrentDriver(const LayerLock& lock);
-void InstallDriver(std::unique_ptr<Driver> driver);
 
 }  // namespace winlayer

@@ -1,5 +1,6 @@
 #include "user32/input.h"
 
+#include "user32/input_record.h"
 #include "user32/menu_constants.h"
 #include "user32/menu_loop.h"
 #include "user32/menus.h"
@@ -7,13 +8,12 @@
 #include "user32/messages.h"
 #include "user32/windows_internal.h"
 
-namespace winlayer::input {
+namespace winlayer {
 namespace {
 
-void PostAsInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    QueueInput(window, [=] { return std::optional<MSG>(MakeMessage(window, message, wParam, lParam)); });
-}
+using Kind = InputRecord::Kind;
+using input::MenuSpot;
+using input::PointerAction;
 
 // The scan code of the keys a test or driver reports, for the key messages' lParam.
 LPARAM ScanCode(UINT key)
@@ -44,107 +44,177 @@ LPARAM ScanCode(UINT key)
     }
 }
 
-}  // namespace
-
-void ClientAreaChanged(HWND window, const ClientAreaSeen& seen)
+MSG KeyMessage(const InputRecord& key)
 {
-    QueueInput(window, [=]() -> std::optional<MSG> {
-        PlaceAsDisplayShows(window, seen.topLeft, seen.size, seen.maximized);
-        return std::nullopt;
-    });
+    // Alt's own release no longer has Alt down; F10 is a system key without Alt.
+    const bool altKey = key.code == VK_MENU;
+    const bool system = key.withAlt || altKey || key.code == VK_F10;
+    const LPARAM alt = key.withAlt || altKey ? LPARAM{1} << 29 : 0;
+    const LPARAM down = 1 | ScanCode(key.code) << 16 | alt;
+    if (!key.release) {
+        return MakeMessage(key.window, system ? WM_SYSKEYDOWN : WM_KEYDOWN, key.code, down);
+    }
+    const LPARAM up = (altKey ? down & ~alt : down) | LPARAM{1} << 30 | LPARAM{1} << 31;
+    return MakeMessage(key.window, system ? WM_SYSKEYUP : WM_KEYUP, key.code, up);
 }
 
-void FrameDragged(HWND window, int width, int height)
+void DragFrame(HWND window, SIZE size)
 {
-    QueueInput(window, [=]() -> std::optional<MSG> {
-        SendMessageA(window, WM_ENTERSIZEMOVE, 0, 0);
-        SetWindowPos(window, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        SendMessageA(window, WM_EXITSIZEMOVE, 0, 0);
-        return std::nullopt;
-    });
+    SendMessageA(window, WM_ENTERSIZEMOVE, 0, 0);
+    SetWindowPos(window, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageA(window, WM_EXITSIZEMOVE, 0, 0);
 }
 
-void MinimizeClicked(HWND window) { PostAsInput(window, WM_SYSCOMMAND, SC_MINIMIZE, 0); }
-
-void RestoreClicked(HWND window) { PostAsInput(window, WM_SYSCOMMAND, SC_RESTORE, 0); }
-
-void CloseClicked(HWND window)
+std::optional<MSG> CloseButtonPressed(HWND window)
 {
-    QueueInput(window, [=]() -> std::optional<MSG> {
+    auto lock = LockLayer();
+    const Window* record = FindWindowRecord(lock, window);
+    if (record == nullptr) {
+        return std::nullopt;
+    }
+    // The middle of the close button, the last of the caption's buttons, each as wide as
+    // the caption is high.
+    const int x = static_cast<int>(record->frame.right) - kFrameSize - kCaptionHeight / 2;
+    const int y = static_cast<int>(record->frame.top) + kFrameSize + kCaptionHeight / 2;
+    return MakeMessage(window, WM_NCLBUTTONDOWN, kHitCloseButton, MAKELPARAM(x, y));
+}
+
+std::optional<MSG> SystemMenuCloseChosen(HWND window)
+{
+    SendMessageA(window, WM_ENTERMENULOOP, FALSE, 0);
+    SendMessageA(window, WM_EXITMENULOOP, FALSE, 0);
+    return MakeMessage(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+std::optional<MSG> MenuItemChosen(HWND window, UINT command)
+{
+    auto lock = LockLayer();
+    const Window* record = FindWindowRecord(lock, window);
+    const Menu* bar = record == nullptr ? nullptr : FindMenu(lock, record->menu);
+    const MenuItem* item = bar == nullptr ? nullptr : FindItem(*bar, command, MF_BYCOMMAND);
+    if (item == nullptr || item->popup || (item->type & MFT_SEPARATOR) != 0 ||
+        (item->state & (MF_GRAYED | MF_DISABLED)) != 0) {
+        return std::nullopt;
+    }
+    return MakeMessage(window, WM_COMMAND, MAKEWPARAM(command, 0), 0);
+}
+
+std::optional<MSG> MenuPointerMoved(HWND window, PointerAction action, MenuSpot spot)
+{
+    bool looping = false;
+    bool hasMenu = false;
+    {
         auto lock = LockLayer();
         const Window* record = FindWindowRecord(lock, window);
         if (record == nullptr) {
             return std::nullopt;
         }
-        // The middle of the close button, the last of the caption's buttons, each as wide as
-        // the caption is high.
-        const int x = static_cast<int>(record->frame.right) - kFrameSize - kCaptionHeight / 2;
-        const int y = static_cast<int>(record->frame.top) + kFrameSize + kCaptionHeight / 2;
-        return MakeMessage(window, WM_NCLBUTTONDOWN, kHitCloseButton, MAKELPARAM(x, y));
-    });
+        looping = record->inMenuLoop;
+        hasMenu = record->menu != nullptr;
+    }
+    // This runs on the window's thread: when its menu loop runs, the loop is what reads it.
+    if (looping) {
+        return MakeMessage(window, kMenuPointerMessage, static_cast<WPARAM>(action), EncodeMenuSpot(spot));
+    }
+    if (action == PointerAction::Press && spot.where == MenuSpot::Where::Bar && hasMenu && spot.position >= 0) {
+        // Where Win32 has the press's screen point the layer has the bar entry the driver
+        // found under it: the driver, not the core, knows where the entries are drawn.
+        return MakeMessage(window, WM_NCLBUTTONDOWN, HTMENU, MAKELPARAM(spot.position, 0));
+    }
+    return std::nullopt;
 }
 
-void SystemMenuCloseChosen(HWND window)
+InputRecord Report(Kind kind, HWND window)
 {
-    QueueInput(window, [=]() -> std::optional<MSG> {
-        SendMessageA(window, WM_ENTERMENULOOP, FALSE, 0);
-        SendMessageA(window, WM_EXITMENULOOP, FALSE, 0);
-        return MakeMessage(window, WM_SYSCOMMAND, SC_CLOSE, 0);
-    });
+    InputRecord record;
+    record.kind = kind;
+    record.window = window;
+    return record;
 }
+
+}  // namespace
+
+std::optional<MSG> TakeInput(const InputRecord& record)
+{
+    const HWND window = record.window;
+    switch (record.kind) {
+    case Kind::ClientArea:
+        PlaceAsDisplayShows(window, record.area.topLeft, record.area.size, record.area.maximized);
+        return std::nullopt;
+    case Kind::FrameDragged:
+        DragFrame(window, record.frameSize);
+        return std::nullopt;
+    case Kind::Minimize:
+        return MakeMessage(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    case Kind::Restore:
+        return MakeMessage(window, WM_SYSCOMMAND, SC_RESTORE, 0);
+    case Kind::CloseButton:
+        return CloseButtonPressed(window);
+    case Kind::SystemMenuClose:
+        return SystemMenuCloseChosen(window);
+    case Kind::MenuItem:
+        return MenuItemChosen(window, record.code);
+    case Kind::Key:
+        return KeyMessage(record);
+    case Kind::MenuPointer:
+        return MenuPointerMoved(window, record.action, record.spot);
+    }
+    return std::nullopt;
+}
+
+}  // namespace winlayer
+
+namespace winlayer::input {
+
+using Kind = InputRecord::Kind;
+
+void ClientAreaChanged(HWND window, const ClientAreaSeen& seen)
+{
+    InputRecord record = Report(Kind::ClientArea, window);
+    record.area = seen;
+    QueueInput(record);
+}
+
+void FrameDragged(HWND window, int width, int height)
+{
+    InputRecord record = Report(Kind::FrameDragged, window);
+    record.frameSize = SIZE{width, height};
+    QueueInput(record);
+}
+
+void MinimizeClicked(HWND window) { QueueInput(Report(Kind::Minimize, window)); }
+
+void RestoreClicked(HWND window) { QueueInput(Report(Kind::Restore, window)); }
+
+void CloseClicked(HWND window) { QueueInput(Report(Kind::CloseButton, window)); }
+
+void SystemMenuCloseChosen(HWND window) { QueueInput(Report(Kind::SystemMenuClose, window)); }
 
 void MenuItemChosen(HWND window, UINT command)
 {
-    QueueInput(window, [=]() -> std::optional<MSG> {
-        auto lock = LockLayer();
-        const Window* record = FindWindowRecord(lock, window);
-        const Menu* bar = record == nullptr ? nullptr : FindMenu(lock, record->menu);
-        const MenuItem* item = bar == nullptr ? nullptr : FindItem(*bar, command, MF_BYCOMMAND);
-        if (item == nullptr || item->popup || (item->type & MFT_SEPARATOR) != 0 ||
-            (item->state & (MF_GRAYED | MF_DISABLED)) != 0) {
-            return std::nullopt;
-        }
-        return MakeMessage(window, WM_COMMAND, MAKEWPARAM(command, 0), 0);
-    });
+    InputRecord record = Report(Kind::MenuItem, window);
+    record.code = command;
+    QueueInput(record);
 }
 
 void KeyPressed(HWND window, UINT virtualKey, bool withAlt)
 {
-    // Alt's own release no longer has Alt down; F10 is a system key without Alt.
-    const bool altKey = virtualKey == VK_MENU;
-    const bool system = withAlt || altKey || virtualKey == VK_F10;
-    const LPARAM alt = withAlt || altKey ? LPARAM{1} << 29 : 0;
-    const LPARAM down = 1 | ScanCode(virtualKey) << 16 | alt;
-    const LPARAM up = (altKey ? down & ~alt : down) | LPARAM{1} << 30 | LPARAM{1} << 31;
-    PostAsInput(window, system ? WM_SYSKEYDOWN : WM_KEYDOWN, virtualKey, down);
-    PostAsInput(window, system ? WM_SYSKEYUP : WM_KEYUP, virtualKey, up);
+    // The press and the release are two reports: what the press posts (a character) comes
+    // between them, as on Win32.
+    InputRecord record = Report(Kind::Key, window);
+    record.code = virtualKey;
+    record.withAlt = withAlt;
+    QueueInput(record);
+    record.release = true;
+    QueueInput(record);
 }
 
 void MenuPointer(HWND window, PointerAction action, MenuSpot spot)
 {
-    QueueInput(window, [=]() -> std::optional<MSG> {
-        bool looping = false;
-        bool hasMenu = false;
-        {
-            auto lock = LockLayer();
-            const Window* record = FindWindowRecord(lock, window);
-            if (record == nullptr) {
-                return std::nullopt;
-            }
-            looping = record->inMenuLoop;
-            hasMenu = record->menu != nullptr;
-        }
-        // This runs on the window's thread: when its menu loop runs, the loop is what reads it.
-        if (looping) {
-            return MakeMessage(window, kMenuPointerMessage, static_cast<WPARAM>(action), EncodeMenuSpot(spot));
-        }
-        if (action == PointerAction::Press && spot.where == MenuSpot::Where::Bar && hasMenu && spot.position >= 0) {
-            // Where Win32 has the press's screen point the layer has the bar entry the driver
-            // found under it: the driver, not the core, knows where the entries are drawn.
-            return MakeMessage(window, WM_NCLBUTTONDOWN, HTMENU, MAKELPARAM(spot.position, 0));
-        }
-        return std::nullopt;
-    });
+    InputRecord record = Report(Kind::MenuPointer, window);
+    record.action = action;
+    record.spot = spot;
+    QueueInput(record);
 }
 
 }  // namespace winlayer::input

@@ -4,9 +4,13 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <optional>
 
 namespace winlayer::input {
+
+// The core numbers every report as it queues it, rising in the order they come.
+using ReportSerial = std::uint64_t;
 
 // What the display shows of a window's client area after the user or the window manager moved
 // it, sized it or maximised it: where its top-left corner now is (screen coordinates), its size,

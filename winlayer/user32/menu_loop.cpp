@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "user32/desktop.h"
-#include "user32/driver.h"
+#include "user32/installed_driver.h"
 #include "user32/menu_constants.h"
 
 namespace winlayer {

@@ -4,7 +4,7 @@
 
 #include "kernel32/module_resources.h"
 #include "user32/desktop.h"
-#include "user32/driver.h"
+#include "user32/installed_driver.h"
 #include "user32/menu_template.h"
 
 namespace winlayer {

@@ -4,6 +4,7 @@
 
 #include "kernel32/ticks.h"
 #include "user32/desktop.h"
+#include "user32/input_record.h"
 #include "user32/messages.h"
 
 namespace winlayer {
@@ -90,10 +91,10 @@ std::optional<MSG> NextMessage(LayerLock& lock, HWND window, UINT filterMin, UIN
         // A user action happens when the thread takes it: running it sends messages and
         // changes the window, so a look that removes nothing leaves it queued.
         if (!self.input.empty() && removal == Removal::Remove) {
-            auto action = std::move(self.input.front());
+            const InputRecord report = self.input.front();
             self.input.pop_front();
             lock.unlock();
-            std::optional<MSG> produced = action();
+            std::optional<MSG> produced = TakeInput(report);
             lock.lock();
             if (produced) {
                 if (Matches(*produced, window, filterMin, filterMax)) {
@@ -128,17 +129,19 @@ void PostToThread(const LayerLock&, ThreadQueue& thread, const MSG& message)
     thread.thread->wake.notify_all();
 }
 
-bool QueueInput(HWND window, std::function<std::optional<MSG>()> action)
+input::ReportSerial QueueInput(InputRecord report)
 {
     auto lock = LockLayer();
-    Window* record = FindWindowRecord(lock, window);
-    if (record == nullptr || record->owner->thread->finished) {
-        return false;
+    Window* window = FindWindowRecord(lock, report.window);
+    if (window == nullptr || window->owner->thread->finished) {
+        return 0;
     }
-    record->owner->input.push_back(std::move(action));
-    record->owner->idleInGetMessage = false;
-    record->owner->thread->wake.notify_all();
-    return true;
+    report.serial = ++TheDesktop(lock).lastReportSerial;
+    ThreadQueue& owner = *window->owner;
+    owner.input.push_back(report);
+    owner.idleInGetMessage = false;
+    owner.thread->wake.notify_all();
+    return report.serial;
 }
 
 bool OwnerIsIdle(const LayerLock& lock, HWND window)

@@ -27,10 +27,6 @@ MSG MakeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Queues `message` on the owner of its window (or on `thread` for a thread message).
 void PostToThread(const LayerLock& lock, ThreadQueue& thread, const MSG& message);
 
-// Queues a user action on the thread that owns `window`; the action runs inside that thread's
-// GetMessageA and may give the message the user's action produced. False if there is no window.
-bool QueueInput(HWND window, std::function<std::optional<MSG>()> action);
-
 // Whether the thread that owns `window` waits in GetMessageA with nothing left to do.
 bool OwnerIsIdle(const LayerLock& lock, HWND window);
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "kernel32/layer_lock.h"
-#include "user32/driver.h"
+#include "user32/installed_driver.h"
 
 namespace winlayer {
 

@@ -4,11 +4,10 @@
 #include <windows.h>
 
 #include <deque>
-#include <functional>
 #include <memory>
-#include <optional>
 
 #include "kernel32/threads.h"
+#include "user32/input_record.h"
 
 namespace winlayer {
 
@@ -19,7 +18,7 @@ struct ThreadQueue {
     std::shared_ptr<ThreadRecord> thread;  // the thread itself: id, wake, termination
     std::deque<MSG> posted;
     std::deque<std::shared_ptr<SentMessage>> sent;
-    std::deque<std::function<std::optional<MSG>()>> input;  // user actions reported by a driver
+    std::deque<InputRecord> input;  // what a driver reported of the user, oldest first
     bool quitPending = false;
     int quitCode = 0;
     bool idleInGetMessage = false;  // blocked in GetMessageA with nothing to do

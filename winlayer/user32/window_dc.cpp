@@ -1,7 +1,7 @@
 #include "user32/window_dc.h"
 
 #include "gdi32/device_context.h"
-#include "user32/driver.h"
+#include "user32/installed_driver.h"
 
 namespace winlayer {
 
@@ -10,9 +10,16 @@ HDC NewWindowDeviceContext(const LayerLock& lock, Window& window)
     return NewDeviceContext(lock, window.handle, window.surface, window.surfaceOrigin);
 }
 
-void SurfaceDamaged(const LayerLock& lock, const Window& window)
+void PublishFrame(const LayerLock& lock, Window& window)
 {
-    CurrentDriver(lock).SurfaceChanged(window.handle, window.surface, window.surfaceOrigin);
+    Surface& surface = window.surface;
+    if (surface.Undrawn()) {
+        return;  // the newest frame shows it already
+    }
+    // The pixels trade places with an older frame's storage, which the next drawing fills.
+    window.frames->Publish(surface.width, surface.height, window.surfaceOrigin, surface.pixels);
+    surface.HandedOver(window.frames->Published().pixels);
+    CurrentDriver(lock).FrameReady(window.handle);
 }
 
 }  // namespace winlayer
@@ -38,8 +45,8 @@ int WINAPI ReleaseDC(HWND handle, HDC dc)
     if (!ReleaseDeviceContext(lock, handle, dc)) {
         return 0;
     }
-    if (const Window* window = FindWindowRecord(lock, handle)) {
-        SurfaceDamaged(lock, *window);
+    if (Window* window = FindWindowRecord(lock, handle)) {
+        PublishFrame(lock, *window);
     }
     return 1;
 }

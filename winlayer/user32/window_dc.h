@@ -1,5 +1,6 @@
 // Device contexts of windows: what GetDC, BeginPaint and ReleaseDC give and take back. gdi32 draws
-// through them on the window's surface; user32 tells the driver when new pixels are there.
+// through them on the window's surface; user32 publishes the surface as the window's newest
+// frame and tells the driver it is there.
 #pragma once
 
 #include <windows.h>
@@ -11,7 +12,8 @@ namespace winlayer {
 // A new device context for the client area of `window`: its surface, from the surface's origin.
 HDC NewWindowDeviceContext(const LayerLock& lock, Window& window);
 
-// Tells the driver that the window's surface has new pixels.
-void SurfaceDamaged(const LayerLock& lock, const Window& window);
+// Publishes the surface into the window's frame mailbox, unless nothing has been drawn since it
+// was published last, and tells the driver.
+void PublishFrame(const LayerLock& lock, Window& window);
 
 }  // namespace winlayer

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "user32/driver.h"
+#include "user32/installed_driver.h"
 #include "user32/menus.h"
 #include "user32/metrics.h"
 #include "user32/windows_internal.h"
@@ -100,8 +100,9 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
             menu = LoadMenuOfProgram(lock, found->second->menuResource);
         }
         window->menu = menu;
+        const std::shared_ptr<FrameMailbox> frames = window->frames;
         TheDesktop(lock).windows.emplace(handle, std::move(window));
-        CurrentDriver(lock).WindowCreated(handle);
+        CurrentDriver(lock).WindowCreated(handle, frames);
         NotifyObservers(lock);
     }
 

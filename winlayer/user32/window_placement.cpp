@@ -1,7 +1,7 @@
 // Showing, moving, sizing, minimising and activating windows.
 #include <algorithm>
 
-#include "user32/driver.h"
+#include "user32/installed_driver.h"
 #include "user32/metrics.h"
 #include "user32/window_dc.h"
 #include "user32/windows_internal.h"
@@ -111,7 +111,7 @@ void FitSurface(const LayerLock& lock, Window& window)
     if (width != window.surface.width || height != window.surface.height) {
         window.surface.Resize(width, height);
         InvalidateClientArea(lock, window, true);
-        SurfaceDamaged(lock, window);
+        PublishFrame(lock, window);
     }
 }
 

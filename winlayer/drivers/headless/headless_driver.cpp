@@ -2,7 +2,10 @@
 
 namespace winlayer {
 
-void HeadlessDriver::WindowCreated(HWND window) { windows_[window] = Record{}; }
+void HeadlessDriver::WindowCreated(HWND window, const std::shared_ptr<FrameMailbox>& frames)
+{
+    windows_[window] = Record{ShownWindow{}, frames};
+}
 
 void HeadlessDriver::WindowShown(HWND window, bool visible, bool minimized)
 {
@@ -19,16 +22,6 @@ void HeadlessDriver::WindowPlaced(HWND window, const RECT& frame, const RECT& cl
 }
 
 void HeadlessDriver::TitleChanged(HWND window, const std::string& title) { windows_[window].shown.title = title; }
-
-void HeadlessDriver::SurfaceChanged(HWND window, const Surface& surface, POINT origin)
-{
-    Record& record = windows_[window];
-    record.surface = &surface;
-    record.shown.surface.width = surface.width;
-    record.shown.surface.height = surface.height;
-    record.shown.surfaceOrigin = origin;
-    surface.KeepPresented();
-}
 
 void HeadlessDriver::MenuTrackingChanged(HWND window, const MenuTracking& tracking)
 {
@@ -49,13 +42,19 @@ std::optional<ShownWindow> HeadlessDriver::SnapshotWithoutPixels(HWND window) co
     return found->second.shown;
 }
 
-std::optional<ShownWindow> HeadlessDriver::Snapshot(HWND window) const
+std::optional<ShownWindow> HeadlessDriver::Snapshot(HWND window)
 {
-    std::optional<ShownWindow> shown = SnapshotWithoutPixels(window);
-    const Surface* surface = shown ? windows_.at(window).surface : nullptr;
-    if (surface != nullptr) {
-        const std::vector<std::uint32_t>& presented = surface->Presented();
-        shown->surface.pixels.assign(presented.begin(), presented.end());
+    const auto found = windows_.find(window);
+    if (found == windows_.end()) {
+        return std::nullopt;
+    }
+    Record& record = found->second;
+    if (const Frame* newest = record.frames->TakeNewest()) {
+        record.taken = newest;
+    }
+    ShownWindow shown = record.shown;
+    if (record.taken != nullptr) {
+        shown.picture = *record.taken;
     }
     return shown;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -16,8 +17,7 @@ struct ShownWindow {
     RECT client{};
     bool visible = false;
     bool minimized = false;
-    Surface surface;  // the visible part of the client area, as last presented
-    POINT surfaceOrigin{};
+    Frame picture;      // the visible part of the client area, as last published
     MenuTracking menu;  // what the menu loop shows
 };
 
@@ -26,28 +26,26 @@ public:
     explicit HeadlessDriver(SIZE screen = SIZE{1920, 1080}) : screen_(screen) {}
 
     SIZE ScreenSize() const override { return screen_; }
-    void WindowCreated(HWND window) override;
+    void WindowCreated(HWND window, const std::shared_ptr<FrameMailbox>& frames) override;
     void WindowShown(HWND window, bool visible, bool minimized) override;
     void WindowPlaced(HWND window, const RECT& frame, const RECT& client) override;
     void TitleChanged(HWND window, const std::string& title) override;
-    void SurfaceChanged(HWND window, const Surface& surface, POINT origin) override;
     void MenuTrackingChanged(HWND window, const MenuTracking& tracking) override;
     void WindowDestroyed(HWND window) override;
 
-    // What the screen shows of the window now, its pixels copied; called with the layer lock
-    // held, like the operations above.
-    std::optional<ShownWindow> Snapshot(HWND window) const;
+    // What the screen shows of the window now, its pixels copied (the newest frame taken from
+    // its mailbox); called with the layer lock held, like the operations above.
+    std::optional<ShownWindow> Snapshot(HWND window);
     // The same without the pixels, which cost nothing then.
     std::optional<ShownWindow> SnapshotWithoutPixels(HWND window) const;
 
 private:
-    // A window as the screen shows it. Its pixels are the window's own surface, shown by
-    // reference, so nothing is copied a frame: the surface keeps the frame last presented
-    // aside while it is drawn on (Surface::KeepPresented). The surface lives in the window's
-    // record, which the core removes only after WindowDestroyed.
+    // A window as the screen shows it. Its frames are taken from the mailbox only when a
+    // snapshot asks for them, so showing costs the program nothing a frame.
     struct Record {
-        ShownWindow shown;  // all but the pixels
-        const Surface* surface = nullptr;
+        ShownWindow shown;  // all but the picture
+        std::shared_ptr<FrameMailbox> frames;
+        const Frame* taken = nullptr;  // the frame taken last, the mailbox's until the next take
     };
 
     SIZE screen_;

@@ -43,18 +43,19 @@ void ComposeMenuBar(const WindowView& view, CellGrid& grid)
     }
 }
 
-// One pixel of the client area; black where the surface does not reach.
+// One pixel of the client area; black where the frame does not reach.
 std::uint32_t PixelAt(const WindowView& view, int x, int y)
 {
-    if (view.surface == nullptr) {
+    const Frame* frame = view.frame;
+    if (frame == nullptr) {
         return 0;
     }
-    const int sx = x - static_cast<int>(view.origin.x);
-    const int sy = y - static_cast<int>(view.origin.y);
-    if (sx < 0 || sy < 0 || sx >= view.surface->width || sy >= view.surface->height) {
+    const int sx = x - static_cast<int>(frame->origin.x);
+    const int sy = y - static_cast<int>(frame->origin.y);
+    if (sx < 0 || sy < 0 || sx >= frame->width || sy >= frame->height) {
         return 0;
     }
-    return view.surface->At(sx, sy) & 0xFFFFFF;  // BGRX words read as 0xRRGGBB
+    return frame->At(sx, sy) & 0xFFFFFF;  // BGRX words read as 0xRRGGBB
 }
 
 void ComposeClientArea(const WindowView& view, CellGrid& grid)

@@ -29,8 +29,7 @@ struct WindowView {
     std::string_view caption;           // ANSI
     const TextMenuBar* bar = nullptr;   // null: a blank menu bar row
     int openEntry = -1;                 // the bar entry whose pop-up is open, or -1
-    const Surface* surface = nullptr;   // the client area's visible part; null: all black
-    POINT origin{};                     // where the surface's top-left pixel is in the client area
+    const Frame* frame = nullptr;       // the client area's visible part; null: all black
     int highlightedEntry = -1;          // the bar entry the menu loop highlights, or -1
     int highlightedItem = -1;           // the item of the open pop-up it highlights, or -1
 };

@@ -59,8 +59,8 @@ void TerminalDriver::State::PresenterLoop()
 {
     CellGrid shownCells;  // what the terminal shows
     CellGrid nextCells;
-    Surface presented;
-    POINT presentedOrigin{};
+    std::shared_ptr<FrameMailbox> frames;  // the presented window's
+    const Frame* presented = nullptr;     // the frame taken last, the mailbox's until the next take
     HWND presentedWindow = nullptr;
     std::string caption;
     std::uint64_t captionVersion = 0;
@@ -91,7 +91,8 @@ void TerminalDriver::State::PresenterLoop()
         const HWND shown = ShownLocked();
         if (shown != presentedWindow) {
             presentedWindow = shown;
-            presented = Surface{};
+            frames.reset();
+            presented = nullptr;
             captionVersion = barVersion = 0;
             caption.clear();
             bar = TextMenuBar{};
@@ -99,8 +100,10 @@ void TerminalDriver::State::PresenterLoop()
         if (TerminalWindowRecord* record = FindLocked(shown)) {
             if (record->frameWaiting) {
                 record->frameWaiting = false;
-                std::swap(record->incoming, presented);
-                presentedOrigin = record->incomingOrigin;
+                frames = record->frames;
+                if (const Frame* newest = frames->TakeNewest()) {
+                    presented = newest;
+                }
             }
             if (record->titleVersion != captionVersion) {
                 caption = record->title;
@@ -122,7 +125,7 @@ void TerminalDriver::State::PresenterLoop()
         if (nextCells.columns != grid.columns || nextCells.rows != grid.rows) {
             nextCells.Resize(grid.columns, grid.rows);
         }
-        WindowView view{caption, &bar, menu.popupOpen ? menu.barEntry : -1, &presented, presentedOrigin};
+        WindowView view{caption, &bar, menu.popupOpen ? menu.barEntry : -1, presented};
         view.highlightedEntry = menu.active ? menu.barEntry : -1;
         view.highlightedItem = menu.popupOpen ? menu.popupItem : -1;
         ComposeWindow(view, nextCells);

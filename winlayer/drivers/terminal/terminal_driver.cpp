@@ -87,10 +87,11 @@ SIZE TerminalDriver::MinimumWindowSize() const
     return SIZE{2 * kFrameSize, 2 * kFrameSize + kCaptionHeight + kMenuBarHeight};
 }
 
-void TerminalDriver::WindowCreated(HWND window)
+void TerminalDriver::WindowCreated(HWND window, const std::shared_ptr<FrameMailbox>& frames)
 {
     std::lock_guard lock(state_->mutex);
     state_->windows[window] = TerminalWindowRecord{};
+    state_->windows[window].frames = frames;
     state_->order.push_back(window);
 }
 
@@ -150,16 +151,10 @@ void TerminalDriver::MenuTrackingChanged(HWND window, const MenuTracking& tracki
     }
 }
 
-void TerminalDriver::SurfaceChanged(HWND window, const Surface& surface, POINT origin)
+void TerminalDriver::FrameReady(HWND window)
 {
     std::lock_guard lock(state_->mutex);
     if (TerminalWindowRecord* record = state_->FindLocked(window)) {
-        // Reuses the storage of the frame before last while the size stays the same. The pixels
-        // first: without memory for them, the frame waiting stays whole.
-        record->incoming.pixels.assign(surface.pixels.begin(), surface.pixels.end());
-        record->incoming.width = surface.width;
-        record->incoming.height = surface.height;
-        record->incomingOrigin = origin;
         // A frame already waiting means the presenter knows; this one simply replaces it.
         if (!record->frameWaiting) {
             record->frameWaiting = true;

@@ -44,9 +44,8 @@ struct TerminalWindowRecord {
     std::uint64_t titleVersion = 0;
     TextMenuBar bar;
     std::uint64_t barVersion = 0;
-    Surface incoming;
-    POINT incomingOrigin{};
-    bool frameWaiting = false;
+    std::shared_ptr<FrameMailbox> frames;  // where the window's frames come
+    bool frameWaiting = false;             // published since the presenter last took one
 
     // Keeping the window at the terminal's size; input thread only.
     bool settled = false;        // it has had the terminal's size once

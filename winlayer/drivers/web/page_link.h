@@ -2,13 +2,13 @@
 // reports coming from it. The page reaches it through the functions page_link.cpp exports.
 #pragma once
 
-#include "drivers/web/frame_exchange.h"
+#include "drivers/web/page_frames.h"
 #include "drivers/web/page_input.h"
 
 namespace winlayer {
 
 struct PageLink {
-    FrameExchange frames;
+    PageFrames frames;
     PageInput input;
 };
 

@@ -95,11 +95,13 @@ bool WebDriver::IsShown(HWND window)
     return window == shown_;
 }
 
-void WebDriver::WindowCreated(HWND window)
+void WebDriver::WindowCreated(HWND window, const std::shared_ptr<FrameMailbox>& frames)
 {
     std::lock_guard<std::mutex> hold(mutex_);
     if (shown_ == nullptr) {
         shown_ = window;
+        // The page takes the newest frame on each of its animation frames.
+        ThePage().frames.Show(frames);
     }
 }
 
@@ -138,14 +140,6 @@ void WebDriver::MenuTrackingChanged(HWND window, const MenuTracking& tracking)
     }
 }
 
-void WebDriver::SurfaceChanged(HWND window, const Surface& surface, POINT origin)
-{
-    // The core calls this with the layer lock held, so there is one presenting thread at a time.
-    if (IsShown(window)) {
-        ThePage().frames.Publish(surface, static_cast<int>(origin.x), static_cast<int>(origin.y));
-    }
-}
-
 void WebDriver::WindowDestroyed(HWND window)
 {
     {
@@ -154,6 +148,7 @@ void WebDriver::WindowDestroyed(HWND window)
             return;
         }
         shown_ = nullptr;
+        ThePage().frames.Show(nullptr);
     }
     page::ShowDestroyed();
 }

@@ -1,7 +1,7 @@
 // The display of a web page: the program's window drawn by page/plasma.js as an HTML frame
-// around a canvas. The core's calls are sent on to the page without waiting; frames go through a
-// lock-free exchange the page takes from on its animation frames; the page's reports come back
-// through a ring that the driver's input thread turns into reports to the core.
+// around a canvas. The core's calls are sent on to the page without waiting; the page takes the
+// newest frame from the window's frame mailbox on its animation frames; the page's reports come
+// back through a ring that the driver's input thread turns into reports to the core.
 #pragma once
 
 #include <memory>
@@ -19,13 +19,12 @@ public:
     static std::unique_ptr<WebDriver> Open(std::string& whyNot);
     ~WebDriver() override;
 
-    void WindowCreated(HWND window) override;
+    void WindowCreated(HWND window, const std::shared_ptr<FrameMailbox>& frames) override;
     void WindowShown(HWND window, bool visible, bool minimized) override;
     void WindowPlaced(HWND window, const RECT& frame, const RECT& client) override;
     void TitleChanged(HWND window, const std::string& title) override;
     void MenuBarChanged(HWND window, const Menu& bar) override;
     void MenuTrackingChanged(HWND window, const MenuTracking& tracking) override;
-    void SurfaceChanged(HWND window, const Surface& surface, POINT origin) override;
     void WindowDestroyed(HWND window) override;
 
 private:

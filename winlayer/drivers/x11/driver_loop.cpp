@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "drivers/x11/driver_state.h"
-#include "user32/driver.h"  // the layer lock
 
 namespace winlayer {
 void X11Driver::State::Loop()
@@ -26,7 +25,7 @@ void X11Driver::State::Loop()
             framesDue = TakeRequestsLocked(Clock::now());
         }
         if (framesDue) {
-            FetchFrames(Clock::now());
+            TakeFrames(Clock::now());
         }
         ApplyRequests();
         PresentFrames(Clock::now());
@@ -113,6 +112,9 @@ bool X11Driver::State::TakeRequestsLocked(Clock::time_point now)
             window.toApply.menu = true;
         }
         changed = LookChanges{};
+        if (!window.frames) {
+            window.frames = wanted.frames;
+        }
         window.coreHasFrame = wanted.hasFrameWaiting;
         framesDue = framesDue || (wanted.hasFrameWaiting && CanTakeFrame(window, now));
     }
@@ -125,32 +127,26 @@ bool X11Driver::State::CanTakeFrame(const XWindow& window, Clock::time_point now
     return !window.frameToShow && presenterFree && now >= window.nextPresent;
 }
 
-void X11Driver::State::FetchFrames(Clock::time_point now)
+void X11Driver::State::TakeFrames(Clock::time_point now)
 {
-    // The layer lock first, as everywhere: the core calls SurfaceChanged with it held and then
-    // takes the mutex. Held only for the copies, a few a second, each of one visible frame.
-    const LayerLock layer = LockLayer();
     std::lock_guard lock(mutex);
     for (auto& [handle, wanted] : requests) {
         auto found = windows.find(handle);
-        if (!wanted.hasFrameWaiting || wanted.surface == nullptr || found == windows.end()) {
+        if (!wanted.hasFrameWaiting || found == windows.end()) {
             continue;
         }
         XWindow& window = found->second;
         if (!CanTakeFrame(window, now)) {
             continue;
         }
-        // The frame last released, even if the program has since begun drawing the next.
-        const Surface& surface = *wanted.surface;
-        const std::vector<std::uint32_t>& presented = surface.Presented();
-        window.frameShown.pixels.assign(presented.begin(), presented.end());
-        window.frameShown.width = surface.width;
-        window.frameShown.height = surface.height;
-        window.frameOrigin = wanted.frameOrigin;
+        // Noted as taken first: a frame published from now on rings again.
         wanted.hasFrameWaiting = false;
         window.coreHasFrame = false;
-        window.frameToShow = true;
-        window.nextPresent = now + std::chrono::duration_cast<Clock::duration>(presentInterval);
+        if (const Frame* newest = window.frames->TakeNewest()) {
+            window.frameShown = newest;
+            window.frameToShow = true;
+            window.nextPresent = now + std::chrono::duration_cast<Clock::duration>(presentInterval);
+        }
     }
 }
 

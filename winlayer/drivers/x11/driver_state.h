@@ -6,8 +6,8 @@
 // thread may write), and what only the driver thread touches (the X windows, the pop-up, the
 // connection itself). The driver thread holds the mutex only to copy requests across, never
 // while it talks to the server, so neither the core nor the render thread ever waits on the
-// X server. The frames it copies from the windows' surfaces, which the layer lock guards: it
-// takes that lock (then the mutex) only for the frames it is about to show, a few a second.
+// X server. Frames come through each window's mailbox, which needs no lock of the core: the
+// thread takes the newest only when it can show it.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -53,9 +53,8 @@ struct X11Driver::State {
     // Whether `window` can take a frame now: none taken and not yet shown, its presenter free
     // and the refresh interval since the last one passed.
     bool CanTakeFrame(const XWindow& window, Clock::time_point now) const;
-    // Copies the newest frame of each window that can show one now, taking the layer lock
-    // (which guards the surfaces) and then the mutex.
-    void FetchFrames(Clock::time_point now);
+    // Takes the newest frame of each window that has one waiting and can show it now.
+    void TakeFrames(Clock::time_point now);
     // window_updates.cpp
     void ApplyRequests();
     void DestroyXWindow(HWND handle, XWindow& window);

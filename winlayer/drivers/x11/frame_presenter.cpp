@@ -29,12 +29,12 @@ FramePresenter::Clock::time_point FramePresenter::ReadyBy() const
     return inFlight_ ? putAt_ + kLostAnswer : Clock::time_point::min();
 }
 
-bool FramePresenter::ImageFits(const Surface& frame) const
+bool FramePresenter::ImageFits(const Frame& frame) const
 {
     return image_ && image_->Width() == frame.width && image_->Height() == frame.height;
 }
 
-void FramePresenter::Show(Window window, const Surface& frame, POINT at)
+void FramePresenter::Show(Window window, const Frame& frame, POINT at)
 {
     if (frame.width <= 0 || frame.height <= 0) {
         return;
@@ -58,7 +58,7 @@ void FramePresenter::Show(Window window, const Surface& frame, POINT at)
     putAt_ = Clock::now();
 }
 
-void FramePresenter::Repaint(Window window, const Surface& frame, POINT at)
+void FramePresenter::Repaint(Window window, const Frame& frame, POINT at)
 {
     if (ImageFits(frame)) {
         image_->Put(window, gc_, static_cast<int>(at.x), static_cast<int>(at.y));
@@ -111,7 +111,7 @@ void FramePresenter::AwaitServer(Window window)
     putAt_ = Clock::now();
 }
 
-void FramePresenter::PutPlain(Window window, const Surface& frame, POINT at)
+void FramePresenter::PutPlain(Window window, const Frame& frame, POINT at)
 {
     // An image header over the frame's pixels, converted first unless a BGRX word is already
     // the screen's pixel. The buffer is kept, so a frame of the same size costs no allocation.

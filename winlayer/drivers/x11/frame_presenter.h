@@ -37,17 +37,17 @@ public:
     Clock::time_point ReadyBy() const;
     bool Ready(Clock::time_point now) const { return now >= ReadyBy(); }
     // Shows `frame` with its top-left pixel at `at` in the window.
-    void Show(Window window, const Surface& frame, POINT at);
-    // Shows again the frame last shown, `frame` being a copy of it (the window was exposed).
-    void Repaint(Window window, const Surface& frame, POINT at);
+    void Show(Window window, const Frame& frame, POINT at);
+    // Shows again `frame`, the one shown last (the window was exposed).
+    void Repaint(Window window, const Frame& frame, POINT at);
     // Takes the event if it is the server's answer to this presenter's last frame.
     bool TakeCompletion(const XEvent& event);
 
 private:
-    void PutPlain(Window window, const Surface& frame, POINT at);
+    void PutPlain(Window window, const Frame& frame, POINT at);
     // Asks the server to send back an event once it has handled every request before.
     void AwaitServer(Window window);
-    bool ImageFits(const Surface& frame) const;
+    bool ImageFits(const Frame& frame) const;
 
     Display* display_;
     Visual* visual_;

@@ -1,4 +1,4 @@
-// The screen's pixel layout and the conversion of a surface's BGRX words into it. The driver
+// The screen's pixel layout and the conversion of a frame's BGRX words into it. The driver
 // takes TrueColor visuals of 32 bits a pixel (depth 24, or 30 with 10 bits a channel) and of
 // 16 bits a pixel (depth 15 or 16); anything else (8-bit PseudoColor, say) it refuses.
 #pragma once

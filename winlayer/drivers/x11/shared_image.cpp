@@ -79,11 +79,11 @@ SharedImage::~SharedImage()
     }
 }
 
-void SharedImage::CopyFrom(const Surface& surface, const PixelFormat& format)
+void SharedImage::CopyFrom(const Frame& frame, const PixelFormat& format)
 {
-    const std::size_t width = static_cast<std::size_t>(surface.width);
-    for (int row = 0; row < surface.height; ++row) {
-        format.ConvertRow(surface.pixels.data() + static_cast<std::size_t>(row) * width, width,
+    const std::size_t width = static_cast<std::size_t>(frame.width);
+    for (int row = 0; row < frame.height; ++row) {
+        format.ConvertRow(frame.pixels.data() + static_cast<std::size_t>(row) * width, width,
                           image_->data + static_cast<std::ptrdiff_t>(row) * image_->bytes_per_line);
     }
 }

@@ -51,8 +51,8 @@ public:
     int Height() const { return image_->height; }
     ShmSeg Segment() const { return info_.shmseg; }
 
-    // Copies a surface of the image's size into the segment, converted to `format`.
-    void CopyFrom(const Surface& surface, const PixelFormat& format);
+    // Copies a frame of the image's size into the segment, converted to `format`.
+    void CopyFrom(const Frame& frame, const PixelFormat& format);
     // Asks the server to draw the segment at (x, y); it sends a completion event once it has.
     void Put(Window window, GC gc, int x, int y);
 

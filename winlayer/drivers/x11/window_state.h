@@ -46,14 +46,10 @@ struct LookChanges {
 struct WindowRequests {
     WindowLook look;
     LookChanges changed;  // what the driver thread has yet to take
-    // The window's surface, by reference: the program may release many frames for each one
-    // the screen shows, so none is copied as it comes. The driver thread copies the newest
-    // (Surface::Presented, kept aside while the program draws on) only when it can show it,
-    // holding the layer lock that guards the surface. The surface lives in the core's record
-    // of the window, which goes only after WindowDestroyed has taken this record out.
-    const Surface* surface = nullptr;
-    POINT frameOrigin{};
-    bool hasFrameWaiting = false;  // released since the driver thread last took a frame
+    // Where the window's frames come: the program may publish many for each one the screen
+    // shows, and the driver thread takes the newest only when it can show it.
+    std::shared_ptr<FrameMailbox> frames;
+    bool hasFrameWaiting = false;  // published since the driver thread last took a frame
 };
 
 // How far the window manager's frame reaches beyond the X window on each side.
@@ -102,9 +98,9 @@ struct XWindow {
     bool maximized = false;  // as far as the core has been told
     unsigned long lastPlacementSerial = 0;
 
-    // The frame shown last (or about to be), and where its top-left pixel lies in the client area.
-    Surface frameShown;
-    POINT frameOrigin{};
+    // The frame shown last (or about to be): the mailbox's, and unchanged, until the next take.
+    std::shared_ptr<FrameMailbox> frames;
+    const Frame* frameShown = nullptr;
     bool frameToShow = false;     // taken, not yet given to the presenter
     bool coreHasFrame = false;    // a newer one is waiting in the requests
     bool repaintWanted = false;   // exposed: show the last frame again

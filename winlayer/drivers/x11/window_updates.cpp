@@ -155,14 +155,18 @@ void X11Driver::State::PresentFrames(Clock::time_point now)
         if (window.xid == 0) {
             continue;
         }
-        const POINT at{window.frameOrigin.x, window.Strip() + window.frameOrigin.y};
+        if (window.frameShown == nullptr) {
+            continue;
+        }
+        const Frame& frame = *window.frameShown;
+        const POINT at{frame.origin.x, window.Strip() + frame.origin.y};
         if (window.frameToShow) {
             window.frameToShow = false;
             window.repaintWanted = false;
-            window.presenter->Show(window.xid, window.frameShown, at);
+            window.presenter->Show(window.xid, frame, at);
         } else if (window.repaintWanted && window.presenter->Ready(now)) {
             window.repaintWanted = false;
-            window.presenter->Repaint(window.xid, window.frameShown, at);
+            window.presenter->Repaint(window.xid, frame, at);
         }
     }
 }

@@ -127,10 +127,11 @@ void X11Driver::ProcessEnding()
 
 SIZE X11Driver::ScreenSize() const { return state_->screenSize; }
 
-void X11Driver::WindowCreated(HWND window)
+void X11Driver::WindowCreated(HWND window, const std::shared_ptr<FrameMailbox>& frames)
 {
     std::lock_guard lock(state_->mutex);
     state_->requests[window] = WindowRequests{};
+    state_->requests[window].frames = frames;
     state_->WakeLocked();
 }
 
@@ -190,14 +191,11 @@ void X11Driver::MenuTrackingChanged(HWND window, const MenuTracking& tracking)
     }
 }
 
-void X11Driver::SurfaceChanged(HWND window, const Surface& surface, POINT origin)
+void X11Driver::FrameReady(HWND window)
 {
-    // Only noted: the driver thread copies the frame when it can show it (FetchFrames).
+    // Only noted: the driver thread takes the newest frame when it can show it (TakeFrames).
     std::lock_guard lock(state_->mutex);
     if (WindowRequests* wanted = state_->FindRequestsLocked(window)) {
-        surface.KeepPresented();
-        wanted->surface = &surface;
-        wanted->frameOrigin = origin;
         // A frame already waiting means the driver thread knows it has one to show; this one
         // simply replaces it.
         if (!wanted->hasFrameWaiting) {

@@ -1,4 +1,4 @@
-#include "user32/driver.h"
+#include "user32/installed_driver.h"
 
 #include <memory>
 #include <utility>

@@ -1,0 +1,48 @@
+// A driver's report as the window thread's queue holds it: plain data, one kind for each report
+// of user32/input.h, numbered as it is queued. The window's thread acts on it inside its
+// GetMessageA (TakeInput), with one case for each kind.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <optional>
+
+#include "user32/input.h"
+
+namespace winlayer {
+
+struct InputRecord {
+    enum class Kind {
+        ClientArea,       // the display shows the client area elsewhere, or at another size
+        FrameDragged,     // the user dragged the Win32 frame to `frameSize`
+        Minimize,         // the caption's minimise button
+        Restore,          // restored from the task bar, the icon
+        CloseButton,      // the caption's close button
+        SystemMenuClose,  // Close chosen from the system menu
+        MenuItem,         // a menu item's command chosen (`code`), a shortcut for tests
+        Key,              // a key (`code`) pressed or released, with or without Alt
+        MenuPointer,      // the pointer pressed, released or moved over the menu
+    };
+    Kind kind = Kind::Key;
+    HWND window = nullptr;
+    input::ReportSerial serial = 0;  // given as it is queued: rising in the order reports come
+    input::ClientAreaSeen area;      // ClientArea
+    SIZE frameSize{};                // FrameDragged
+    UINT code = 0;                   // Key: the virtual key. MenuItem: the command
+    bool withAlt = false;            // Key
+    bool release = false;            // Key: its release rather than its press
+    input::PointerAction action = input::PointerAction::Motion;  // MenuPointer
+    input::MenuSpot spot{};                                      // MenuPointer
+};
+
+// Queues the report on the thread that owns its window, numbered; the serial, or 0 when the
+// window is gone or its thread has ended. Any thread.
+input::ReportSerial QueueInput(InputRecord record);
+
+// Carries the report out on the window's own thread, inside its GetMessageA and without the
+// layer lock: the messages Win32 sends for the same action, and the one it posts, if any,
+// which the caller hands out as the next message.
+std::optional<MSG> TakeInput(const InputRecord& record);
+
+}  // namespace winlayer
