@@ -43,15 +43,18 @@ const HMODULE kProgramModule = reinterpret_cast<HMODULE>(0x00400000);
 
 // What ExitProcess does to a process that really ends: the program's other threads stop (as
 // Win32 ends them), the display is given back and its threads end, then the process goes, by
-// the signal that asked for the end when one did.
-[[noreturn]] void EndProcess(int exitCode)
+// the signal that asked for the end when one did. For a fault the program's threads are not
+// waited for: what the failing thread left half done is no state to go on from.
+[[noreturn]] void EndProcess(int exitCode, bool forFault)
 {
     if (processEnding.exchange(true)) {
         // Another thread is ending it, and may be waiting for this one to end.
         std::this_thread::sleep_for(kEndingFinishesWithin);
         std::_Exit(exitCode);
     }
-    TerminateOtherThreadsAndWait(kThreadsStopWithin);
+    if (!forFault) {
+        TerminateOtherThreadsAndWait(kThreadsStopWithin);
+    }
     RunProcessEndHooks();
     std::fflush(nullptr);
     if (const int signal = endingSignal.load()) {
@@ -89,7 +92,7 @@ void EndProcessForFault(std::string_view what, std::string_view reason)
         std::fprintf(stderr, "%s: %.*s: %.*s\n", program_invocation_name, static_cast<int>(what.size()), what.data(),
                      static_cast<int>(reason.size()), reason.data());
     }
-    EndProcess(1);
+    EndProcess(1, true);
 }
 
 void EndBySignalOnExit(int signal)
@@ -109,7 +112,7 @@ void WINAPI ExitProcess(UINT exitCode)
         recordOnly = Record(lock).recordInsteadOfExiting;
     }
     if (!recordOnly) {
-        EndProcess(static_cast<int>(exitCode));
+        EndProcess(static_cast<int>(exitCode), false);
     }
     TerminateOtherThreadsAndWait();
     auto lock = LockLayer();
