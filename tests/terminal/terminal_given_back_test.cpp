@@ -253,17 +253,6 @@ LimitedRun RunLimited(const plasma_tests::ChildLimits& limits, int columns = 80,
     return run;
 }
 
-// Every line on stderr names the program and what it could not do.
-void ExpectLinesSayingWhy(const std::string& error)
-{
-    std::istringstream lines(error);
-    for (std::string line; std::getline(lines, line);) {
-        EXPECT_TRUE(line.starts_with(kPlasma + ": ")) << line;
-        EXPECT_TRUE(Contains(line, "cannot start") || Contains(line, "no memory") || Contains(line, "cannot go on"))
-            << line;
-    }
-}
-
 struct ThreadLimitCase {
     const char* name;
     rlim_t threads;
@@ -311,6 +300,17 @@ INSTANTIATE_TEST_SUITE_P(Processes, ThreadLimit, ::testing::ValuesIn(ThreadLimit
                          });
 
 #ifndef PLASMA_SANITIZED
+// Every line on stderr names the program and what it could not do.
+void ExpectLinesSayingWhy(const std::string& error)
+{
+    std::istringstream lines(error);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_TRUE(line.starts_with(kPlasma + ": ")) << line;
+        EXPECT_TRUE(Contains(line, "cannot start") || Contains(line, "no memory") || Contains(line, "cannot go on"))
+            << line;
+    }
+}
+
 // Memory limits from below what the driver's threads need to what a frame of the largest
 // window needs: at each the program runs, or ends with code 1 in lines that say why (never an
 // abort, never a still window that says nothing), and the terminal is as it was. A
@@ -343,9 +343,7 @@ TEST(MemoryLimit, AtEveryLimitTheProgramRunsOrEndsSayingWhy)
         }
     }
 }
-#endif
 
-#ifndef PLASMA_SANITIZED
 // Every thread of the driver and of the program has ended when the process goes: valgrind finds
 // nothing lost, not even possibly (a thread still running at the end leaves its bookkeeping so,
 // 304 bytes each). A sanitizer build does not run under valgrind.

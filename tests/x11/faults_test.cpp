@@ -149,17 +149,6 @@ LimitedRun RunLimited(XObserver& observer, const std::vector<std::string>& envir
     return run;
 }
 
-// Every line on stderr names the program and what it could not do.
-void ExpectLinesSayingWhy(const std::string& error)
-{
-    std::istringstream lines(error);
-    for (std::string line; std::getline(lines, line);) {
-        EXPECT_TRUE(line.starts_with(kPlasma + ": ")) << line;
-        EXPECT_TRUE(Contains(line, "cannot start") || Contains(line, "no memory") || Contains(line, "cannot go on"))
-            << line;
-    }
-}
-
 TEST(ThreadLimit, NoThreadForTheDriverEndsInOneLineWithCode1)
 {
     // A server of the test's own: the program runs as another user, which the shared server's
@@ -195,6 +184,17 @@ TEST(ThreadLimit, NoRenderThreadIsSaidOnceAndTheWindowStillCloses)
     EXPECT_TRUE(run.ending->exited && run.ending->code == 0) << run.error;
     EXPECT_FALSE(run.captioned);
     EXPECT_EQ(run.error, kPlasma + ": CreateThread cannot start a thread: Resource temporarily unavailable\n");
+}
+
+// Every line on stderr names the program and what it could not do.
+void ExpectLinesSayingWhy(const std::string& error)
+{
+    std::istringstream lines(error);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_TRUE(line.starts_with(kPlasma + ": ")) << line;
+        EXPECT_TRUE(Contains(line, "cannot start") || Contains(line, "no memory") || Contains(line, "cannot go on"))
+            << line;
+    }
 }
 
 // From below what the driver's thread needs to what a frame of a large window needs: the
