@@ -6,13 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <optional>
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "common/process_memory.h"
 #include "common/program_caption.h"
 #include "tmux_pane.h"
 
@@ -285,6 +289,73 @@ TEST_F(ProgramInPane, EscapeBacksOutOfAClickedMenuOneLevelAtATime)
     pane_->SendKey("Escape");
     ExpectEndedCleanly();
 }
+
+// A paste of 5 MB of text into the pane, with the keys that end the program pressed right after
+// it: the window's queue keeps what a frame needs and drops the rest of the typing, and the
+// driver passes over text that would be dropped without decoding it, so resident memory hardly
+// grows (it grew by some 600 MB when every key was queued) and Escape, Ctrl+C or the menu's
+// keys, behind the whole paste, still end the program at once (Escape came some 18 s late).
+// A paste of keys that are never dropped (Alt with letters, one after another) fills the queue
+// instead: the driver then stops reading until the window's thread has room, and the terminal
+// holds the rest. The bound on the time is generous, for a loaded machine.
+struct AfterPaste {
+    const char* name;
+    std::string paste;
+    std::vector<const char*> keys;
+};
+
+std::string Repeated(const std::string& piece, std::size_t bytes)
+{
+    std::string text;
+    while (text.size() < bytes) {
+        text += piece;
+    }
+    return text;
+}
+
+class PasteFlood : public ProgramInPane, public ::testing::WithParamInterface<AfterPaste> {};
+
+TEST_P(PasteFlood, NeitherGrowsMemoryNorHoldsBackTheKeysThatEndTheProgram)
+{
+    Start(80, 24);
+    ASSERT_TRUE(WaitForCaption(80, 44));
+    const pid_t pid = static_cast<pid_t>(std::stol(*pane_->ReadFile("pid")));
+    const std::optional<std::size_t> before = plasma_tests::ResidentBytesOf(pid);
+    ASSERT_TRUE(before.has_value());
+    const std::string text = pane_->Dir() + "/paste.txt";
+    std::ofstream(text) << GetParam().paste;
+
+    pane_->Paste(text);
+    for (const char* key : GetParam().keys) {
+        pane_->SendKey(key);
+    }
+    const auto pressed = std::chrono::steady_clock::now();
+    std::size_t most = *before;
+    while (const std::optional<std::size_t> now = plasma_tests::ResidentBytesOf(pid)) {
+        most = std::max(most, *now);
+        if (std::chrono::steady_clock::now() - pressed > kPatience) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const auto ended = std::chrono::steady_clock::now() - pressed;
+    const long milliseconds = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(ended).count());
+    RecordProperty("keys_to_end_ms", static_cast<int>(milliseconds));
+    RecordProperty("resident_growth_kb", static_cast<int>((most - *before) / 1024));
+    EXPECT_LT(most - *before, std::size_t{10} << 20) << "resident memory grew from " << *before << " to " << most;
+    EXPECT_LT(milliseconds, 10000) << "the program ended only after " << milliseconds << " ms";
+    ExpectEndedCleanly();
+}
+
+const std::string kFiveMegabytesOfText(5'000'000, 'a');
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, PasteFlood,
+    ::testing::Values(AfterPaste{"TextThenEscape", kFiveMegabytesOfText, {"Escape"}},
+                      AfterPaste{"TextThenCtrlC", kFiveMegabytesOfText, {"C-c"}},
+                      AfterPaste{"TextThenF10RightEnter", kFiveMegabytesOfText, {"F10", "Right", "Enter"}},
+                      AfterPaste{"AltKeysThenEscape", Repeated("\x1bq\x1bw", 200'000), {"Escape"}}),
+    [](const ::testing::TestParamInfo<AfterPaste>& info) { return std::string(info.param.name); });
 
 struct Closing {
     const char* name;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include <thread>
 
 #include "child_process.h"
+#include "common/process_memory.h"
 #include "common/program_caption.h"
 #include "drivers/x11/menu_view.h"
 #include "drivers/x11/refresh_rate.h"
@@ -365,6 +367,38 @@ TEST_F(PlasmaOnX11, IconifyingLeavesTheSizeOutOfTheTitleAndRestoringBringsItBack
     observer_.Map(window_);
     EXPECT_TRUE(TitleBecomes(kOptimalSize));
     EXPECT_EQ(observer_.Size(window_), std::make_pair(kClientWidth, kClientHeight + kMenuStrip));
+}
+
+// A program typing at the display as fast as the server takes it: the window's queue keeps
+// what a frame needs and drops the rest of the typing, so resident memory stays flat, and the
+// Escape typed after the flood ends the program at once. The bound here is generous.
+TEST_F(PlasmaOnX11, AFloodOfTypedKeysNeitherGrowsMemoryNorHoldsEscapeBack)
+{
+    const std::optional<std::size_t> before = plasma_tests::ResidentBytesOf(plasma_->Pid());
+    ASSERT_TRUE(before.has_value());
+    std::size_t most = *before;
+    std::atomic<bool> watching{true};
+    std::thread watch([&] {
+        while (watching) {
+            if (const std::optional<std::size_t> now = plasma_tests::ResidentBytesOf(plasma_->Pid())) {
+                most = std::max(most, *now);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    observer_.FloodWithKeyThenEscape(window_, XK_a, 100'000);
+    const auto escape = std::chrono::steady_clock::now();
+    const std::optional<ChildProcess::Ending> ending = plasma_->WaitForEnd(kPatience);
+    const auto ended = std::chrono::steady_clock::now() - escape;
+    watching = false;
+    watch.join();
+    ASSERT_TRUE(ending.has_value()) << "the program is still running";
+    EXPECT_TRUE(ending->exited && ending->code == 0);
+    const long milliseconds = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(ended).count());
+    RecordProperty("escape_to_end_ms", static_cast<int>(milliseconds));
+    RecordProperty("resident_growth_kb", static_cast<int>((most - *before) / 1024));
+    EXPECT_LT(most - *before, std::size_t{10} << 20) << "resident memory grew from " << *before << " to " << most;
+    EXPECT_LT(milliseconds, 10000) << "Escape took effect only after " << milliseconds << " ms";
 }
 
 // The signals that ask a program to close end it by that signal, as in a terminal: its parent

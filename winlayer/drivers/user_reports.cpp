@@ -18,20 +18,33 @@ void AddClientAreaReport(std::vector<UserReport>& reports, HWND window, const in
     reports.push_back(report);
 }
 
-void SendToCore(const std::vector<UserReport>& reports)
+std::size_t SendToCore(const std::vector<UserReport>& reports)
 {
     using Kind = UserReport::Kind;
-    for (const UserReport& report : reports) {
-        switch (report.kind) {
-        case Kind::ClientArea: input::ClientAreaChanged(report.window, report.area); break;
-        case Kind::FrameDragged: input::FrameDragged(report.window, report.first, report.second); break;
-        case Kind::Minimize: input::MinimizeClicked(report.window); break;
-        case Kind::Restore: input::RestoreClicked(report.window); break;
-        case Kind::Close: input::CloseClicked(report.window); break;
-        case Kind::MenuPointer: input::MenuPointer(report.window, report.action, report.spot); break;
-        case Kind::Key: input::KeyPressed(report.window, static_cast<UINT>(report.first), report.withAlt); break;
-        }
+    if (reports.empty()) {
+        return 0;
     }
+    std::size_t sent = 0;
+    const input::ReportBatch batch;
+    for (const UserReport& report : reports) {
+        bool taken = true;
+        switch (report.kind) {
+        case Kind::ClientArea: taken = input::ClientAreaChanged(report.window, report.area); break;
+        case Kind::FrameDragged: taken = input::FrameDragged(report.window, report.first, report.second); break;
+        case Kind::Minimize: taken = input::MinimizeClicked(report.window); break;
+        case Kind::Restore: taken = input::RestoreClicked(report.window); break;
+        case Kind::Close: taken = input::CloseClicked(report.window); break;
+        case Kind::MenuPointer: taken = input::MenuPointer(report.window, report.action, report.spot); break;
+        case Kind::Key:
+            taken = input::KeyPressed(report.window, static_cast<UINT>(report.first), report.withAlt);
+            break;
+        }
+        if (!taken) {
+            break;
+        }
+        ++sent;
+    }
+    return sent;
 }
 
 }  // namespace winlayer

@@ -102,7 +102,9 @@ struct TerminalDriver::State {
     bool WaitForTerminalLocked(std::unique_lock<std::mutex>& lock, std::size_t frameBytes);
     // input_loop.cpp
     void InputLoop();
-    void HandleEventLocked(const InputEvent& event, std::vector<UserReport>& reports);
+    void HandleEventsLocked(const std::vector<InputEvent>& events, std::vector<UserReport>& reports);
+    void HandleEventLocked(HWND shown, const TerminalWindowRecord& record, const InputEvent& event,
+                           std::vector<UserReport>& reports);
     void HandleSignalLocked(int signal, std::vector<UserReport>& reports);
     // menu_input.cpp
     void HandleClickLocked(HWND shown, const TerminalWindowRecord& record, const InputEvent& event,
