@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/child_limits.h"
 #include "common/process_memory.h"
 #include "common/program_caption.h"
 #include "tmux_pane.h"
@@ -342,7 +343,10 @@ TEST_P(PasteFlood, NeitherGrowsMemoryNorHoldsBackTheKeysThatEndTheProgram)
     const long milliseconds = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(ended).count());
     RecordProperty("keys_to_end_ms", static_cast<int>(milliseconds));
     RecordProperty("resident_growth_kb", static_cast<int>((most - *before) / 1024));
-    EXPECT_LT(most - *before, std::size_t{10} << 20) << "resident memory grew from " << *before << " to " << most;
+    // A sanitizer build keeps freed memory aside for a while, on purpose: its growth says nothing.
+    if (!plasma_tests::kSanitizerBuild) {
+        EXPECT_LT(most - *before, std::size_t{10} << 20) << "resident memory grew from " << *before << " to " << most;
+    }
     EXPECT_LT(milliseconds, 10000) << "the program ended only after " << milliseconds << " ms";
     ExpectEndedCleanly();
 }

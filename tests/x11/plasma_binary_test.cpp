@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "child_process.h"
+#include "common/child_limits.h"
 #include "common/process_memory.h"
 #include "common/program_caption.h"
 #include "drivers/x11/menu_view.h"
@@ -397,7 +398,10 @@ TEST_F(PlasmaOnX11, AFloodOfTypedKeysNeitherGrowsMemoryNorHoldsEscapeBack)
     const long milliseconds = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(ended).count());
     RecordProperty("escape_to_end_ms", static_cast<int>(milliseconds));
     RecordProperty("resident_growth_kb", static_cast<int>((most - *before) / 1024));
-    EXPECT_LT(most - *before, std::size_t{10} << 20) << "resident memory grew from " << *before << " to " << most;
+    // A sanitizer build keeps freed memory aside for a while, on purpose: its growth says nothing.
+    if (!plasma_tests::kSanitizerBuild) {
+        EXPECT_LT(most - *before, std::size_t{10} << 20) << "resident memory grew from " << *before << " to " << most;
+    }
     EXPECT_LT(milliseconds, 10000) << "Escape took effect only after " << milliseconds << " ms";
 }
 
