@@ -3,6 +3,7 @@ one page, bounded waits everywhere, and the browser and its profile always clean
 import json
 import os
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
@@ -25,7 +26,12 @@ class BrowserPage:
         if os.geteuid() == 0:
             # Chromium refuses to run as root with its sandbox.
             args.insert(1, '--no-sandbox')
-        self.process = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # A process group of its own, which its helpers (the zygote, renderers) join; its
+        # temporary files (the folder of its lock on the profile) inside the profile, which goes.
+        temporary = os.path.join(self.profile, 'tmp')
+        os.mkdir(temporary)
+        self.process = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                        start_new_session=True, env=dict(os.environ, TMPDIR=temporary))
         self.socket = None
         self.next_id = 0
         self.events = []
@@ -112,14 +118,22 @@ class BrowserPage:
                 self.socket.close()
             except Exception:
                 pass
-        if self.process.poll() is None:
+        # The browser is ended, and waited for without reaping it, so that its process group
+        # still stands for its helpers: any that outlive it would go on writing into the profile
+        # while it is removed, and keep it there. They are ended next, then the browser reaped
+        # and the profile removed until it is gone.
+        if self.process.returncode is None:
             self.process.terminate()
-            try:
-                self.process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait(timeout=10)
-        shutil.rmtree(self.profile, ignore_errors=True)
+            deadline = time.monotonic() + 10
+            while (os.waitid(os.P_PID, self.process.pid, os.WEXITED | os.WNOWAIT | os.WNOHANG) is None
+                   and time.monotonic() < deadline):
+                time.sleep(0.05)
+            os.killpg(self.process.pid, signal.SIGKILL)
+            self.process.wait(timeout=10)
+        deadline = time.monotonic() + 10
+        while os.path.exists(self.profile) and time.monotonic() < deadline:
+            shutil.rmtree(self.profile, ignore_errors=True)
+            time.sleep(0.1)
 
     def __enter__(self):
         return self

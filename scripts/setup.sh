@@ -5,7 +5,7 @@
 #   setup.sh test   that, and what the tests, benchmarks, fuzzing, the Windows cross build and the
 #                   package check need (the default)
 # As root it runs apt-get, otherwise sudo apt-get; without sudo it names the missing packages
-# and the command to install them, in one line, and exits 1.
+# and the commands to install them (the package lists first), in one line, and exits 1.
 set -euo pipefail
 
 # The compiler and build tools, the X11 driver's libraries, and windres, which compiles the
@@ -19,7 +19,7 @@ test_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     g++-multilib
     g++-mingw-w64-i686 python3 python3-pefile
-    libxtst-dev xvfb xauth x11-utils xdotool openbox
+    libxtst-dev libpng-dev xvfb xauth x11-utils xdotool openbox
     tmux valgrind
     dpkg-dev file desktop-file-utils librsvg2-bin
     chromium python3-websocket  # the web page, checked in headless Chromium
@@ -58,7 +58,8 @@ done
 as_root=()
 if [ "$(id -u)" -ne 0 ]; then
     if ! command -v sudo >/dev/null 2>&1; then
-        echo "setup: missing Debian packages: ${missing[*]}; install them as root with: apt-get install ${missing[*]}" >&2
+        echo "setup: missing Debian packages: ${missing[*]}; install them as root with:" \
+            "apt-get update && apt-get install ${missing[*]}" >&2
         exit 1
     fi
     as_root=(sudo)

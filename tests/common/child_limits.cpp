@@ -5,14 +5,20 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include "common/no_new_threads.h"
+
 namespace plasma_tests {
 
 void ExecWithLimits(const char* program, char* const argv[], char* const envp[], const ChildLimits& limits)
 {
-    // The limit on threads does not bind root: the child becomes a fresh user id above every
-    // usual range, its own process number making it unique. The program is opened first, since
-    // that user may not reach its directory.
-    const bool otherUser = limits.threads && geteuid() == 0;
+    // No thread beyond the first: a filter answers as the process limit does, for any user.
+    if (limits.threads == 1 && !RefuseNewThreads()) {
+        _exit(126);
+    }
+    // A count the filter cannot keep: the process limit, which does not bind root, so the child
+    // becomes a fresh user id above every usual range, its own process number making it unique.
+    // The program is opened first, since that user may not reach its directory.
+    const bool otherUser = limits.threads > 1 && geteuid() == 0;
     const int executable = otherUser ? open(program, O_PATH | O_CLOEXEC) : -1;
     if (otherUser) {
         const unsigned id = 1'000'000u + static_cast<unsigned>(getpid());
@@ -25,7 +31,7 @@ void ExecWithLimits(const char* program, char* const argv[], char* const envp[],
         prctl(PR_SET_PDEATHSIG, parentDeath);
     }
     // After the user changes: a limit already reached when it does would fail exec.
-    if (limits.threads) {
+    if (limits.threads > 1) {
         const rlimit threads{*limits.threads, *limits.threads};
         if (setrlimit(RLIMIT_NPROC, &threads) != 0) {
             _exit(126);

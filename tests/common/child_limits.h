@@ -11,9 +11,10 @@ namespace plasma_tests {
 struct ChildLimits {
     // A standard descriptor (0, 1 or 2) the program starts without, or -1.
     int closedDescriptor = -1;
-    // RLIMIT_NPROC: how many threads and processes its user may have. The limit does not bind
-    // root, so a test running as root starts the program as a user id of its own, which no
-    // other process has (and no name): only the program's own threads count.
+    // How many threads it may have. One: no thread can be made, by a filter that answers as the
+    // process limit does (RefuseNewThreads), for any user. More: the process limit
+    // (RLIMIT_NPROC), which does not bind root, so a test running as root starts the program as
+    // a user id of its own, which no other process has (and no name): only its threads count.
     std::optional<rlim_t> threads;
     // RLIMIT_AS: its address space, in bytes.
     std::optional<rlim_t> addressSpace;

@@ -161,9 +161,12 @@ bool TmuxPane::Available() { return !Run({"tmux", "-V"}).empty(); }
 TmuxPane::TmuxPane(int columns, int rows, const std::string& command)
 {
     static std::atomic<int> count{0};
-    socket_ = "plasma-terminal-" + std::to_string(getpid()) + "-" + std::to_string(count++);
-    std::string pattern = (std::filesystem::temp_directory_path() / (socket_ + "-XXXXXX")).string();
+    const std::string name = "plasma-terminal-" + std::to_string(getpid()) + "-" + std::to_string(count++);
+    std::string pattern = (std::filesystem::temp_directory_path() / (name + "-XXXXXX")).string();
     dir_ = mkdtemp(pattern.data()) == nullptr ? std::string() : pattern;
+    // The server's socket in the pane's own folder, which goes with it (tmux's default folder
+    // for sockets would stay behind in /tmp).
+    socket_ = dir_ + "/tmux.socket";
     {
         std::ofstream config(dir_ + "/tmux.conf");
         config << "set -g status off\nset -g remain-on-exit on\nset -g escape-time 0\n";
@@ -188,7 +191,7 @@ TmuxPane::~TmuxPane()
 
 std::string TmuxPane::Tmux(const std::vector<std::string>& arguments, bool capture) const
 {
-    std::vector<std::string> full{"tmux", "-u", "-L", socket_};
+    std::vector<std::string> full{"tmux", "-u", "-S", socket_};
     full.insert(full.end(), arguments.begin(), arguments.end());
     return Run(full, capture);
 }
@@ -237,6 +240,11 @@ void TmuxPane::Click(int column, int row) const
 }
 
 void TmuxPane::KillPane() const { Tmux({"kill-pane", "-t", "test"}); }
+
+void TmuxPane::CopyOutputTo(const std::string& name) const
+{
+    Tmux({"pipe-pane", "-O", "-t", "test", "cat >> '" + dir_ + "/" + name + "'"});
+}
 
 void TmuxPane::Resize(int columns, int rows) const
 {

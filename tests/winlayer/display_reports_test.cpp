@@ -1,10 +1,15 @@
 // What the core makes of a display's report of the client area (a driver saw the window moved,
 // sized or maximised by the user or a window manager): the Win32 frame put around it by the
-// classic metrics, and exactly the messages Win32 sends for the same change, in its order.
+// classic metrics, exactly the messages Win32 sends for the same change, in its order, and the
+// placement that answers the report, named by its serial.
 #include <windows.h>
+
+#include <memory>
+#include <vector>
 
 #include "message_sequence.h"
 #include "user32/input.h"
+#include "user32/installed_driver.h"
 
 namespace {
 
@@ -63,10 +68,21 @@ std::vector<Expected> StateChanged(WPARAM kind, LPARAM clientOrigin, LPARAM clie
     };
 }
 
+// A display that keeps every placement the core tells it of. The core calls it on the thread
+// that moves the window, here the test's own.
+class PlacementRecorder : public winlayer::Driver {
+public:
+    void WindowPlaced(HWND, const winlayer::Placement& placement) override { placements.push_back(placement); }
+    std::vector<winlayer::Placement> placements;
+};
+
 class DisplayReports : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        auto recorder = std::make_unique<PlacementRecorder>();
+        display_ = recorder.get();
+        winlayer::InstallDriver(std::move(recorder));
         RegisterRecordingClass();
         window_ = CreateRecordedWindow(30, 30, 264, 226);  // client 256 x 200 at (34, 52)
         ASSERT_NE(window_, nullptr);
@@ -89,6 +105,10 @@ protected:
         return frame;
     }
 
+    // The placement the display was told last, once the core has taken what was reported.
+    winlayer::Placement LastPlacement() const { return display_->placements.back(); }
+
+    PlacementRecorder* display_ = nullptr;
     HWND window_ = nullptr;
 };
 
@@ -136,6 +156,54 @@ TEST_F(DisplayReports, MaximisingByTheDisplayGivesTheMaximisedSizeAndUndoingItTh
                     StateChanged(SIZE_RESTORED, MAKELPARAM(34, 52), MAKELPARAM(256, 200)));
     EXPECT_EQ(Frame().left, 30);
     EXPECT_EQ(Frame().top, 30);
+}
+
+TEST_F(DisplayReports, EachReportIsAnsweredWithThePlacementTheCoreMadeOfIt)
+{
+    using winlayer::input::ClientAreaChanged;
+    auto expectClient = [](const RECT& client, const RECT& expected) {
+        EXPECT_EQ(client.left, expected.left);
+        EXPECT_EQ(client.top, expected.top);
+        EXPECT_EQ(client.right, expected.right);
+        EXPECT_EQ(client.bottom, expected.bottom);
+    };
+    // Taken as the display saw it: the answer names the report and shows what it said.
+    const auto moved = ClientAreaChanged(window_, ClientAreaSeen{POINT{200, 150}, SIZE{300, 250}, std::nullopt});
+    Pump();
+    EXPECT_NE(moved, 0u);
+    EXPECT_EQ(LastPlacement().answers, moved);
+    expectClient(LastPlacement().client, RECT{200, 150, 500, 400});
+    expectClient(LastPlacement().shown, RECT{200, 150, 500, 400});  // no menu bar above it
+    expectClient(LastPlacement().frame, RECT{200 - kSide, 150 - kTop, 500 + kSide, 400 + kSide});
+
+    // Nothing to change: answered all the same, with the placement the window has.
+    const auto same = ClientAreaChanged(window_, ClientAreaSeen{POINT{200, 150}, SIZE{300, 250}, std::nullopt});
+    Pump();
+    EXPECT_GT(same, moved) << "serials rise in the order reports come";
+    EXPECT_EQ(LastPlacement().answers, same);
+    expectClient(LastPlacement().client, RECT{200, 150, 500, 400});
+
+    // Smaller than the window may be: the answer is the size the core keeps.
+    const auto tiny = ClientAreaChanged(window_, ClientAreaSeen{std::nullopt, SIZE{10, 5}, std::nullopt});
+    Pump();
+    EXPECT_EQ(LastPlacement().answers, tiny);
+    EXPECT_GT(LastPlacement().client.right - LastPlacement().client.left, 10);
+
+    // The program's own placement answers no report.
+    MoveWindow(window_, 30, 30, 264, 226, TRUE);
+    EXPECT_EQ(LastPlacement().answers, 0u);
+    expectClient(LastPlacement().client, RECT{34, 52, 290, 252});
+
+    // A minimised window keeps its icon, and the report is answered with it.
+    ShowWindow(window_, SW_MINIMIZE);
+    const auto iconic = ClientAreaChanged(window_, ClientAreaSeen{POINT{100, 100}, std::nullopt, std::nullopt});
+    Pump();
+    EXPECT_EQ(LastPlacement().answers, iconic);
+    EXPECT_TRUE(LastPlacement().minimized);
+
+    DestroyWindow(window_);
+    EXPECT_EQ(ClientAreaChanged(window_, ClientAreaSeen{POINT{1, 1}, std::nullopt, std::nullopt}), 0u)
+        << "a report of a window that is gone has no serial";
 }
 
 TEST_F(DisplayReports, AMinimisedWindowKeepsItsIcon)

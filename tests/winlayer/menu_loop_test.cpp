@@ -9,6 +9,7 @@
 #include "command_ids.h"
 #include "message_sequence.h"
 #include "testing/testing.h"
+#include "user32/input.h"
 
 namespace {
 
@@ -84,6 +85,18 @@ protected:
         };
     }
     static Expected Command(UINT id) { return {WM_COMMAND, posted | wparam | lparam, MAKEWPARAM(id, 0), 0}; }
+    // Losing activation to another program: a tracked menu is cancelled first, in the loop...
+    static Expected CancelsMode() { return {WM_CANCELMODE, sent | defwinproc | wparam | lparam, 0, 0}; }
+    // ...then the window is deactivated, no window of this program becoming active.
+    static std::vector<Expected> Deactivated()
+    {
+        return {
+            {WM_NCACTIVATE, sent | wparam | lparam, FALSE, 0},
+            {WM_ACTIVATE, sent | wparam | lparam, WA_INACTIVE, 0},
+            {WM_ACTIVATEAPP, sent | wparam, FALSE},
+            {WM_KILLFOCUS, sent | wparam, 0},
+        };
+    }
     static Expected KeyUp(UINT key) { return {WM_KEYUP, posted | wparam, key}; }
 
     static std::vector<Expected> Join(std::initializer_list<std::vector<Expected>> parts)
@@ -349,6 +362,55 @@ TEST_F(MenuLoop, TheQuitMessageEndsTheLoopAndIsLeftForTheProgramsLoop)
     EXPECT_EQ(message.wParam, WPARAM{3});
     EXPECT_EQ(Count(Log().Take(), WM_EXITMENULOOP), 1);
     EXPECT_FALSE(Tracking().active);
+}
+
+TEST_F(MenuLoop, DeactivationAndActivationAtRestAreWin32sMessagesOnceEach)
+{
+    winlayer::input::WindowDeactivated(window);
+    winlayer::input::WindowDeactivated(window);  // not active any more: nothing
+    Pump();
+    EXPECT_SEQUENCE(Log().Take(), Deactivated());
+    winlayer::input::WindowActivated(window);
+    winlayer::input::WindowActivated(window);  // active already: nothing
+    Pump();
+    EXPECT_SEQUENCE(Log().Take(), {
+                                      {WM_ACTIVATEAPP, sent | wparam, TRUE},
+                                      {WM_NCACTIVATE, sent | wparam, TRUE},
+                                      {WM_ACTIVATE, sent | wparam | lparam, WA_ACTIVE, 0},
+                                      {WM_SETFOCUS, sent | defwinproc | wparam, 0},
+                                  });
+}
+
+TEST_F(MenuLoop, LosingActivationEndsTheMenuBeforeTheWindowIsDeactivated)
+{
+    struct Case {
+        const char* what;
+        std::initializer_list<UINT> keys;
+        std::vector<Expected> whileTracked;  // after F10 opened the menu
+    } const cases[] = {
+        {"with Options highlighted", {VK_F10}, {CancelsMode()}},
+        {"with its pop-up open",
+         {VK_F10, VK_DOWN},
+         {OptionsPopupOpens(), Selects(IDM_CPU, MF_CHECKED | MF_DISABLED | kHilite, Options()), CancelsMode(),
+          OptionsPopupCloses()}},
+    };
+    // Two Escapes, the user's next keys, follow: they reach the window once the loop has ended
+    // (and, were it still running, would end it instead of leaving the test waiting).
+    const std::vector<Expected> escapes = {{WM_KEYDOWN, posted | wparam, VK_ESCAPE}, {WM_CHAR, posted | wparam, 0x1B},
+                                           KeyUp(VK_ESCAPE), {WM_KEYDOWN, posted | wparam, VK_ESCAPE},
+                                           {WM_CHAR, posted | wparam, 0x1B}, KeyUp(VK_ESCAPE)};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Keys(c.keys);
+        winlayer::input::WindowDeactivated(window);
+        Keys({VK_ESCAPE, VK_ESCAPE});
+        Pump();
+        EXPECT_SEQUENCE(Log().Take(), Join({F10Opens(), c.whileTracked, MenuCloses(), Deactivated(), escapes}));
+        EXPECT_FALSE(Tracking().active);
+        winlayer::input::WindowActivated(window);
+        Pump();
+        Log().Take();
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "command_ids.h"
 #include "message_sequence.h"
 #include "testing/testing.h"
+#include "user32/windows_internal.h"
 
 namespace {
 
@@ -41,6 +42,22 @@ TEST_F(WindowMenu, TheBarComesFromTheClassAndTakesOneLine)
     GetClientRect(window, &client);
     EXPECT_EQ(client.right, 256);
     EXPECT_EQ(client.bottom, 200);
+}
+
+TEST_F(WindowMenu, TheDisplayIsToldToShowTheBarAboveTheClientArea)
+{
+    winlayer::Placement placement;
+    {
+        auto lock = winlayer::LockLayer();
+        const winlayer::Window* record = winlayer::FindWindowRecord(lock, window);
+        ASSERT_NE(record, nullptr);
+        placement = winlayer::PlacementOf(*record, 0);
+    }
+    EXPECT_EQ(placement.client.top, 30 + 4 + 18 + 19);
+    EXPECT_EQ(placement.shown.top, 30 + 4 + 18);
+    EXPECT_EQ(placement.MenuBarHeight(), GetSystemMetrics(SM_CYMENU));
+    EXPECT_EQ(placement.shown.left, placement.client.left);
+    EXPECT_EQ(placement.shown.bottom, placement.client.bottom);
 }
 
 TEST_F(WindowMenu, StateCallsReturnThePreviousStateOrMinusOne)

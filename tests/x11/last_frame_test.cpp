@@ -1,6 +1,6 @@
 // The last frame a program draws reaches the screen even when it came while the X11 driver
 // could not take it (a frame on its way to the server, or the refresh interval not yet past):
-// the driver leaves such frames waiting in the window's surface, and must fetch the newest
+// the driver leaves such frames waiting in the window's frame mailbox, and must take the newest
 // once it is free, though the program draws nothing more.
 #include <unistd.h>
 
@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "common/cannot_run.h"
 #include "drivers/x11/x11_driver.h"
 #include "testing/testing.h"
 #include "x11_observer.h"
@@ -104,7 +105,7 @@ class LastFrame : public ::testing::TestWithParam<PathCase> {};
 TEST_P(LastFrame, IsShownThoughItCameWhileTheDriverWasBusyAndNoneFollowed)
 {
     if (std::getenv("DISPLAY") == nullptr) {
-        GTEST_SKIP() << "no X display; the test command runs these under Xvfb";
+        CANNOT_RUN("no X display; the test command runs these under Xvfb");
     }
     setenv("WINLAYER_X11_NO_SHM", GetParam().noShm, 1);
     XObserver observer;

@@ -18,7 +18,7 @@ void AddClientAreaReport(std::vector<UserReport>& reports, HWND window, const in
     reports.push_back(report);
 }
 
-std::size_t SendToCore(const std::vector<UserReport>& reports)
+std::size_t SendToCore(std::vector<UserReport>& reports)
 {
     using Kind = UserReport::Kind;
     if (reports.empty()) {
@@ -26,10 +26,10 @@ std::size_t SendToCore(const std::vector<UserReport>& reports)
     }
     std::size_t sent = 0;
     const input::ReportBatch batch;
-    for (const UserReport& report : reports) {
+    for (UserReport& report : reports) {
         bool taken = true;
         switch (report.kind) {
-        case Kind::ClientArea: taken = input::ClientAreaChanged(report.window, report.area); break;
+        case Kind::ClientArea: report.serial = input::ClientAreaChanged(report.window, report.area); break;
         case Kind::FrameDragged: taken = input::FrameDragged(report.window, report.first, report.second); break;
         case Kind::Minimize: taken = input::MinimizeClicked(report.window); break;
         case Kind::Restore: taken = input::RestoreClicked(report.window); break;

@@ -22,15 +22,16 @@ struct UserReport {
     input::PointerAction action = input::PointerAction::Motion;  // MenuPointer
     input::MenuSpot spot{};
     input::ClientAreaSeen area{};  // ClientArea: where the client area is now, its size
+    input::ReportSerial serial = 0;  // ClientArea: the core's number for it, once sent
 };
 
 // Adds a ClientArea report; one that follows another of the same window joins it, so that a
 // move and a size the display showed together reach the window as one change.
 void AddClientAreaReport(std::vector<UserReport>& reports, HWND window, const input::ClientAreaSeen& seen);
 
-// Makes the reports to the core in order; returns how many it took: all of them, unless the
-// window's queue refused one (full of what it does not drop), which the driver keeps, with
-// those after it, for later.
-std::size_t SendToCore(const std::vector<UserReport>& reports);
+// Makes the reports to the core in order, and notes each ClientArea report's serial in it;
+// returns how many it took: all of them, unless the window's queue refused one (full of what it
+// does not drop), which the driver keeps, with those after it, for later.
+std::size_t SendToCore(std::vector<UserReport>& reports);
 
 }  // namespace winlayer

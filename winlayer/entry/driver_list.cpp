@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "drivers/headless/headless_driver.h"
-#include "drivers/message_quote.h"
+#include "drivers/quoted_text.h"
 #if WINLAYER_HAS_TERMINAL
 #include "drivers/terminal/terminal_driver.h"
 #endif
@@ -20,13 +20,12 @@ namespace {
 #if WINLAYER_HAS_X11
 std::unique_ptr<Driver> OpenX11(std::string& whyNot)
 {
-    std::string failure = "cannot open the X display";
-    if (auto driver = X11Driver::Open(nullptr, &failure)) {
-        return driver;
-    }
     const char* display = std::getenv("DISPLAY");
-    whyNot = display == nullptr || *display == 0 ? "DISPLAY is not set" : failure;
-    return nullptr;
+    if (display == nullptr || *display == 0) {
+        whyNot = "DISPLAY is not set";
+        return nullptr;
+    }
+    return X11Driver::Open(display, &whyNot);
 }
 #endif
 

@@ -227,6 +227,9 @@ LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM l
         return 0;
     case WM_SYSCOMMAND:
         return SystemCommand(window, wParam, lParam);
+    case WM_CANCELMODE:
+        CancelMenuLoop(window);
+        return 0;
     case WM_NCLBUTTONDOWN:
         if (wParam == HTMENU) {
             SendMessageA(window, WM_SYSCOMMAND, SC_MOUSEMENU + HTMENU, lParam);

@@ -42,6 +42,7 @@ struct Window {
     bool destroying = false;
     HMENU menu = nullptr;
     bool inMenuLoop = false;  // the menu loop of its thread tracks this window's menu
+    bool menuLoopCancelled = false;  // and is to end (WM_CANCELMODE)
     // VK_MENU or VK_F10 while its key-down was the last key down, for "released alone".
     WPARAM menuKeyDown = 0;
     bool needsPaint = false;

@@ -19,6 +19,7 @@
 #include "kernel32/code_page.h"
 #include "kernel32/process_end.h"
 #include "user32/frame_mailbox.h"
+#include "user32/input.h"
 #include "user32/menu.h"
 #include "user32/menu_constants.h"
 #include "user32/metrics.h"
@@ -36,6 +37,24 @@ struct MenuTracking {
     bool operator==(const MenuTracking&) const = default;
 };
 
+// Where the core has put a window and what its display should show for it, so that a driver
+// does no frame or menu bar arithmetic of its own.
+struct Placement {
+    // The driver's report of the client area (input::ClientAreaChanged) that this placement
+    // answers, as the core took it; 0 when it answers none (the program placed the window, or
+    // the core did).
+    input::ReportSerial answers = 0;
+    RECT frame{};   // the Win32 frame, in screen coordinates
+    RECT shown{};   // what the display shows: the client area with the menu bar above it
+    RECT client{};  // the client area
+    bool visible = false;
+    bool minimized = false;  // shown as the display's icon: the rectangles are the core's icon's
+    bool maximized = false;
+
+    // The height of the menu bar's strip above the client area.
+    int MenuBarHeight() const { return static_cast<int>(client.top - shown.top); }
+};
+
 class Driver {
 public:
     virtual ~Driver() = default;
@@ -49,9 +68,10 @@ public:
     // A new window, and the mailbox its frames will come through for as long as the driver
     // keeps it.
     virtual void WindowCreated(HWND, const std::shared_ptr<FrameMailbox>& /*frames*/) {}
-    virtual void WindowShown(HWND, bool /*visible*/, bool /*minimized*/) {}
-    // The frame (outer rectangle) and the client rectangle, both in screen coordinates.
-    virtual void WindowPlaced(HWND, const RECT& /*frame*/, const RECT& /*client*/) {}
+    // The window was placed, shown, hidden, minimised or maximised, or its report of the client
+    // area was answered: a display whose last report this answers, with the same client area,
+    // shows it already.
+    virtual void WindowPlaced(HWND, const Placement& /*placement*/) {}
     virtual void TitleChanged(HWND, const std::string& /*title*/) {}
     virtual void MenuBarChanged(HWND, const Menu& /*bar*/) {}
     // The menu loop moved its highlight, opened or closed a pop-up, or started or ended. A

@@ -125,6 +125,37 @@ std::optional<MSG> MenuPointerMoved(HWND window, PointerAction action, MenuSpot 
     return std::nullopt;
 }
 
+// The first half of losing activation: WM_CANCELMODE to a window whose menu is tracked. Its
+// default handling cancels the loop, which the message made here wakes to end; the loop's
+// closing messages then come before the deactivation, the next report.
+std::optional<MSG> CancelMode(HWND window)
+{
+    {
+        auto lock = LockLayer();
+        const Window* record = FindWindowRecord(lock, window);
+        if (record == nullptr || !record->inMenuLoop) {
+            return std::nullopt;
+        }
+    }
+    SendMessageA(window, WM_CANCELMODE, 0, 0);
+    if (!MenuLoopCancelled(window)) {
+        return std::nullopt;
+    }
+    return MakeMessage(window, kMenuCancelMessage, 0, 0);
+}
+
+void Activate(HWND window)
+{
+    {
+        auto lock = LockLayer();
+        const Window* record = FindWindowRecord(lock, window);
+        if (record == nullptr || !record->visible) {
+            return;
+        }
+    }
+    ActivateWindow(window);
+}
+
 InputRecord Report(Kind kind, HWND window)
 {
     InputRecord record;
@@ -140,7 +171,7 @@ std::optional<MSG> TakeInput(const InputRecord& record)
     const HWND window = record.window;
     switch (record.kind) {
     case Kind::ClientArea:
-        PlaceAsDisplayShows(window, record.area.topLeft, record.area.size, record.area.maximized);
+        PlaceAsDisplayShows(window, record.area, record.serial);
         return std::nullopt;
     case Kind::FrameDragged:
         DragFrame(window, record.frameSize);
@@ -159,6 +190,14 @@ std::optional<MSG> TakeInput(const InputRecord& record)
         return KeyMessage(record);
     case Kind::MenuPointer:
         return MenuPointerMoved(window, record.action, record.spot);
+    case Kind::CancelMode:
+        return CancelMode(window);
+    case Kind::Deactivated:
+        DeactivateWindow(window);
+        return std::nullopt;
+    case Kind::Activated:
+        Activate(window);
+        return std::nullopt;
     }
     return std::nullopt;
 }
@@ -178,11 +217,11 @@ bool Queue(InputRecord report) { return Queue(std::span<InputRecord>(&report, 1)
 
 }  // namespace
 
-bool ClientAreaChanged(HWND window, const ClientAreaSeen& seen)
+ReportSerial ClientAreaChanged(HWND window, const ClientAreaSeen& seen)
 {
     InputRecord record = Report(Kind::ClientArea, window);
     record.area = seen;
-    return Queue(record);
+    return QueueInput(std::span<InputRecord>(&record, 1)).serial;
 }
 
 bool FrameDragged(HWND window, int width, int height)
@@ -232,5 +271,13 @@ bool MenuPointer(HWND window, PointerAction action, MenuSpot spot)
     record.spot = spot;
     return Queue(record);
 }
+
+void WindowDeactivated(HWND window)
+{
+    InputRecord both[] = {Report(Kind::CancelMode, window), Report(Kind::Deactivated, window)};
+    QueueInput(both);
+}
+
+void WindowActivated(HWND window) { Queue(Report(Kind::Activated, window)); }
 
 }  // namespace winlayer::input

@@ -45,7 +45,9 @@ struct ClientAreaSeen {
     std::optional<SIZE> size;
     std::optional<bool> maximized;
 };
-bool ClientAreaChanged(HWND window, const ClientAreaSeen& seen);
+// The report's serial, which the core's placement answering it names (Placement::answers); 0
+// when the window is gone. Never refused: the display's answer must come for it.
+ReportSerial ClientAreaChanged(HWND window, const ClientAreaSeen& seen);
 // The user dragged the window's Win32 frame until the window measured `width` x `height` (the
 // headless display's user and the web page's, who see the Win32 frame itself).
 bool FrameDragged(HWND window, int width, int height);
@@ -74,6 +76,18 @@ void WaitForRoom(HWND window, std::chrono::milliseconds bound);
 // Cheap, and without the layer's lock: a moment late at worst, which changes no key that
 // matters.
 bool DropsTyping(HWND window);
+
+// The display no longer shows the window as the active one: the user activated another
+// program, or another tab or window of the browser. As on Win32, a menu the window's thread
+// tracks ends first (WM_CANCELMODE, whose default handling ends the menu loop, which closes with
+// its usual messages), then the window is deactivated: WM_NCACTIVATE (FALSE), WM_ACTIVATE
+// (WA_INACTIVE), WM_ACTIVATEAPP (FALSE) and, had it the focus, WM_KILLFOCUS. Nothing happens
+// for a window that is not the active one.
+void WindowDeactivated(HWND window);
+// The display shows the window as the active one again: WM_ACTIVATEAPP (TRUE), WM_NCACTIVATE
+// (TRUE), WM_ACTIVATE (WA_ACTIVE) and, from the default handling, WM_SETFOCUS. Nothing happens
+// for a window that is active already or not shown.
+void WindowActivated(HWND window);
 
 // Where the pointer is, in a driver's layout of the window's menu: on a bar entry, on an item
 // of the open pop-up, or anywhere else.

@@ -34,6 +34,23 @@ bool IsMotion(const InputRecord& report)
     return report.kind == Kind::MenuPointer && report.action == input::PointerAction::Motion;
 }
 
+// A change of the window's place or activation: never refused, since the display waits for the
+// core's answer to its place and must not lose its activation; the display's own pace bounds
+// how many come.
+bool OfTheWindowsState(const InputRecord& report)
+{
+    switch (report.kind) {
+    case Kind::ClientArea:
+    case Kind::FrameDragged:
+    case Kind::CancelMode:
+    case Kind::Deactivated:
+    case Kind::Activated:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // A key press the same as the one queued last: a key held down, or a flood of one key.
 bool RepeatsTheLastKey(const std::deque<InputRecord>& queue, const InputRecord& report)
 {
@@ -72,10 +89,11 @@ Admission AdmitInput(std::deque<InputRecord>& queue, std::span<const InputRecord
     if (full && (OnlyTypes(reports.front()) || RepeatsTheLastKey(queue, reports.front()))) {
         return Admission::Dropped;
     }
-    while (queue.size() + reports.size() > kQueuedInputLimit) {
-        if (!DropOldestTyping(queue)) {
+    while (queue.size() + reports.size() > kQueuedInputLimit && !DropOldestTyping(queue)) {
+        if (!OfTheWindowsState(reports.front())) {
             return Admission::Refused;
         }
+        break;  // taken beyond the bound
     }
     queue.insert(queue.end(), reports.begin(), reports.end());
     return Admission::Queued;

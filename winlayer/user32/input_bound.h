@@ -2,14 +2,15 @@
 // terminal, a program typing keys at the display) can neither make it grow without end nor
 // keep the keys that matter behind it.
 //
-// Past the bound, pointer motion joins the motion queued last, as Win32 keeps one mouse move
-// pending; keys that only type are dropped, as a keyboard whose buffer is full drops them, and
-// so is a key pressed again after itself (held down, or a flood of one key: Win32 folds a held
-// key's repeats into one message). Within the bound every report is kept as it came. Any other report (Escape, F10, Alt and keys with Alt, which
-// close the window or open the menu; a click, a close, a change of the window's place) is never
-// dropped: the oldest keys that only type make room for it, the newest being what the user
-// means. When the queue holds nothing but such reports, a new one is refused, and the driver
-// keeps it until the queue takes it.
+// Within the bound every report is kept as it came. Past it, pointer motion joins the motion
+// queued last, as Win32 keeps one mouse move pending; keys that only type are dropped, as a
+// keyboard whose buffer is full drops them, and so is a key pressed again after itself (held
+// down, or a flood of one key: Win32 folds a held key's repeats into one message). Any other
+// report (the keys that close the window or work the menu: Escape, F10, Alt, Enter, the arrows
+// and keys with Alt; a click, a close) is never dropped: the oldest keys that only type make room
+// for it, the newest being what the user means. When the queue holds nothing but such reports, a
+// new one is refused, and the driver keeps it until the queue takes it; but a change of the
+// window's place or activation is never refused, and is taken beyond the bound then.
 #pragma once
 
 #include <cstddef>

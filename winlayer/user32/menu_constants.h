@@ -4,6 +4,9 @@
 
 #include <windows.h>
 
+#ifndef WM_CANCELMODE
+#define WM_CANCELMODE 0x001F
+#endif
 #ifndef WM_NCLBUTTONDOWN
 #define WM_NCLBUTTONDOWN 0x00A1
 #endif

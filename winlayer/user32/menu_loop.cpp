@@ -92,7 +92,9 @@ public:
                 quitCode_ = static_cast<int>(message.wParam);
                 break;
             }
-            if (message.message == kMenuPointerMessage) {
+            if (message.message == kMenuCancelMessage) {
+                ended_ = true;
+            } else if (message.message == kMenuPointerMessage) {
                 Pointer(static_cast<PointerAction>(message.wParam), DecodeMenuSpot(message.lParam));
             } else if (IsKeyMessage(message.message)) {
                 // The loop reads the keyboard itself; key releases and characters are used up.
@@ -116,6 +118,7 @@ public:
         auto lock = LockLayer();
         if (Window* record = FindWindowRecord(lock, window_)) {
             record->inMenuLoop = false;
+            record->menuLoopCancelled = false;
             CurrentDriver(lock).MenuTrackingChanged(window_, MenuTracking{});
         }
     }
@@ -390,6 +393,24 @@ LPARAM EncodeMenuSpot(MenuSpot spot)
                                static_cast<std::uint64_t>(static_cast<std::uint16_t>(spot.position)) << 16 |
                                static_cast<std::uint64_t>(static_cast<std::uint16_t>(spot.popupOf)) << 32;
     return static_cast<LPARAM>(bits);
+}
+
+bool CancelMenuLoop(HWND window)
+{
+    auto lock = LockLayer();
+    Window* record = FindWindowRecord(lock, window);
+    if (record == nullptr || !record->inMenuLoop) {
+        return false;
+    }
+    record->menuLoopCancelled = true;
+    return true;
+}
+
+bool MenuLoopCancelled(HWND window)
+{
+    auto lock = LockLayer();
+    const Window* record = FindWindowRecord(lock, window);
+    return record != nullptr && record->inMenuLoop && record->menuLoopCancelled;
 }
 
 void RunKeyboardMenuLoop(HWND window) { RunMenuLoop(window, std::nullopt); }

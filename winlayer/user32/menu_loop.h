@@ -12,6 +12,8 @@
 //   WM_UNINITMENUPOPUP (pop-up, 0) once it has closed;
 //   at the end: WM_MENUSELECT (MAKEWPARAM(0, 0xFFFF), 0), WM_EXITMENULOOP (FALSE, 0), and then,
 //   posted, WM_COMMAND (MAKEWPARAM(id, 0), 0) for a chosen item.
+// Besides the user's backing out, the loop ends when WM_CANCELMODE's default handling cancels
+// it: the window is losing activation (input::WindowDeactivated).
 #pragma once
 
 #include <windows.h>
@@ -24,7 +26,17 @@ namespace winlayer {
 // window procedure: the input that makes it exists only while the loop runs.
 constexpr UINT kMenuPointerMessage = 0x03FE;
 
+// The layer's own message that ends the running loop once WM_CANCELMODE's default handling has
+// cancelled it (CancelMenuLoop); it too reaches the loop only, which takes it for an Escape out.
+constexpr UINT kMenuCancelMessage = 0x03FD;
+
 LPARAM EncodeMenuSpot(input::MenuSpot spot);
+
+// WM_CANCELMODE's default handling: the window's running menu loop is to end. False when none
+// tracks its menu.
+bool CancelMenuLoop(HWND window);
+// Whether the window's running menu loop has been cancelled and has not yet ended.
+bool MenuLoopCancelled(HWND window);
 
 // F10 or Alt released alone: menu mode with the first bar entry highlighted.
 void RunKeyboardMenuLoop(HWND window);

@@ -150,7 +150,7 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
             return nullptr;
         }
         window->client = client;
-        CurrentDriver(lock).WindowPlaced(handle, window->frame, window->client);
+        CurrentDriver(lock).WindowPlaced(handle, PlacementOf(*window, 0));
         if (const Menu* bar = FindMenu(lock, window->menu)) {
             CurrentDriver(lock).MenuBarChanged(handle, *bar);
         }

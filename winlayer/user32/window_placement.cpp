@@ -11,6 +11,14 @@ namespace {
 
 RECT Sized(RECT rect, LONG width, LONG height) { return RECT{rect.left, rect.top, rect.left + width, rect.top + height}; }
 
+// The place and size SetWindowPos takes: x and y within 16 signed bits, the size within 15.
+RECT WithinCoordinateRange(int x, int y, int width, int height)
+{
+    x = std::clamp(x, -32768, 32767);
+    y = std::clamp(y, -32768, 32767);
+    return RECT{x, y, x + std::clamp(width, 0, 32767), y + std::clamp(height, 0, 32767)};
+}
+
 bool SameSize(const RECT& a, const RECT& b)
 {
     return a.right - a.left == b.right - b.left && a.bottom - a.top == b.bottom - b.top;
@@ -77,6 +85,22 @@ void SendFirstSize(HWND handle)
 }
 
 }  // namespace
+
+Placement PlacementOf(const Window& window, input::ReportSerial answers)
+{
+    Placement placement;
+    placement.answers = answers;
+    placement.frame = window.frame;
+    placement.client = window.client;
+    placement.shown = window.client;
+    if (window.menu != nullptr && !window.minimized) {
+        placement.shown.top -= kMenuBarHeight;
+    }
+    placement.visible = window.visible;
+    placement.minimized = window.minimized;
+    placement.maximized = window.maximized;
+    return placement;
+}
 
 SizeReport SizeReportOf(const Window& window)
 {
@@ -161,7 +185,31 @@ void ActivateWindow(HWND handle)
     SendMessageA(handle, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, minimized ? 1 : 0), reinterpret_cast<LPARAM>(previous));
 }
 
-void PlaceWindow(HWND handle, RECT target, UINT flags)
+void DeactivateWindow(HWND handle)
+{
+    bool hadFocus = false;
+    {
+        auto lock = LockLayer();
+        Desktop& desktop = TheDesktop(lock);
+        if (desktop.activeWindow != handle || FindWindowRecord(lock, handle) == nullptr) {
+            return;
+        }
+        desktop.activeWindow = nullptr;
+        hadFocus = desktop.focusWindow == handle;
+        if (hadFocus) {
+            desktop.focusWindow = nullptr;
+        }
+    }
+    // What becomes active belongs to another program: no window of this one is named.
+    SendMessageA(handle, WM_NCACTIVATE, FALSE, 0);
+    SendMessageA(handle, WM_ACTIVATE, WA_INACTIVE, 0);
+    SendMessageA(handle, WM_ACTIVATEAPP, FALSE, 0);
+    if (hadFocus) {
+        SendMessageA(handle, WM_KILLFOCUS, 0, 0);
+    }
+}
+
+void PlaceWindow(HWND handle, RECT target, UINT flags, input::ReportSerial answers)
 {
     WINDOWPOS position{handle,
                        nullptr,
@@ -231,8 +279,7 @@ void PlaceWindow(HWND handle, RECT target, UINT flags)
             InvalidateClientArea(lock, *window, true);
         }
         FitSurface(lock, *window);
-        CurrentDriver(lock).WindowPlaced(handle, window->frame, window->client);
-        CurrentDriver(lock).WindowShown(handle, window->visible, window->minimized);
+        CurrentDriver(lock).WindowPlaced(handle, PlacementOf(*window, answers));
     }
     if ((flags & SWP_NOACTIVATE) == 0 && (flags & SWP_HIDEWINDOW) == 0) {
         ActivateWindow(handle);
@@ -240,15 +287,21 @@ void PlaceWindow(HWND handle, RECT target, UINT flags)
     SendMessageA(handle, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&position));
 }
 
-void PlaceAsDisplayShows(HWND handle, std::optional<POINT> topLeft, std::optional<SIZE> size,
-                         std::optional<bool> maximized)
+void PlaceAsDisplayShows(HWND handle, const input::ClientAreaSeen& seen, input::ReportSerial serial)
 {
+    std::optional<POINT> topLeft = seen.topLeft;
+    std::optional<SIZE> size = seen.size;
     RECT frame{};
     UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
     {
         auto lock = LockLayer();
         Window* window = FindWindowRecord(lock, handle);
-        if (window == nullptr || window->minimized) {
+        if (window == nullptr) {
+            return;
+        }
+        // A minimised window keeps its icon; the display hears so, as it hears every answer.
+        if (window->minimized) {
+            CurrentDriver(lock).WindowPlaced(handle, PlacementOf(*window, serial));
             return;
         }
         RECT client = window->client;
@@ -270,17 +323,20 @@ void PlaceAsDisplayShows(HWND handle, std::optional<POINT> topLeft, std::optiona
         } else {
             flags |= SWP_NOSIZE;
         }
-        frame = FrameRectOfClient(client, window->style, window->menu != nullptr);
-        if (maximized && *maximized != window->maximized) {
-            if (*maximized) {
+        const RECT around = FrameRectOfClient(client, window->style, window->menu != nullptr);
+        frame = WithinCoordinateRange(static_cast<int>(around.left), static_cast<int>(around.top),
+                                      static_cast<int>(around.right - around.left),
+                                      static_cast<int>(around.bottom - around.top));
+        if (seen.maximized && *seen.maximized != window->maximized) {
+            if (*seen.maximized) {
                 window->restoredFrame = window->frame;
             }
-            window->maximized = *maximized;
+            window->maximized = *seen.maximized;
             flags |= kStateChanged | SWP_FRAMECHANGED;
         }
         if ((flags & kStateChanged) == 0 && (flags & SWP_NOMOVE) != 0 && (flags & SWP_NOSIZE) != 0) {
-            // Nothing changes: the driver hears so, as it hears every placement.
-            CurrentDriver(lock).WindowPlaced(handle, window->frame, window->client);
+            // Nothing changes: the answer is the placement the window has.
+            CurrentDriver(lock).WindowPlaced(handle, PlacementOf(*window, serial));
             return;
         }
     }
@@ -289,8 +345,7 @@ void PlaceAsDisplayShows(HWND handle, std::optional<POINT> topLeft, std::optiona
     if (!stateChanged) {
         SendMessageA(handle, WM_ENTERSIZEMOVE, 0, 0);
     }
-    SetWindowPos(handle, nullptr, static_cast<int>(frame.left), static_cast<int>(frame.top),
-                 static_cast<int>(frame.right - frame.left), static_cast<int>(frame.bottom - frame.top), flags);
+    PlaceWindow(handle, frame, flags, serial);
     if (!stateChanged) {
         SendMessageA(handle, WM_EXITSIZEMOVE, 0, 0);
     }
@@ -367,10 +422,7 @@ BOOL WINAPI SetWindowPos(HWND handle, HWND, int x, int y, int cx, int cy, UINT f
     if (!state.exists) {
         return FALSE;
     }
-    x = std::clamp(x, -32768, 32767);
-    y = std::clamp(y, -32768, 32767);
-    cx = std::clamp(cx, 0, 32767);
-    cy = std::clamp(cy, 0, 32767);
+    const RECT target = WithinCoordinateRange(x, y, cx, cy);
     if (state.minimized) {
         // A minimised window keeps its icon; the new place is where it will be restored to.
         auto lock = LockLayer();
@@ -380,14 +432,15 @@ BOOL WINAPI SetWindowPos(HWND handle, HWND, int x, int y, int cx, int cy, UINT f
         }
         RECT& restored = window->restoredFrame;
         if ((flags & SWP_NOMOVE) == 0) {
-            restored = RECT{x, y, x + (restored.right - restored.left), y + (restored.bottom - restored.top)};
+            restored = RECT{target.left, target.top, target.left + (restored.right - restored.left),
+                            target.top + (restored.bottom - restored.top)};
         }
         if ((flags & SWP_NOSIZE) == 0) {
-            restored = Sized(restored, cx, cy);
+            restored = Sized(restored, target.right - target.left, target.bottom - target.top);
         }
         return TRUE;
     }
-    PlaceWindow(handle, RECT{x, y, x + cx, y + cy}, flags);
+    PlaceWindow(handle, target, flags);
     return TRUE;
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "user32/desktop.h"
+#include "user32/driver.h"
+#include "user32/input.h"
 
 namespace winlayer {
 
@@ -40,6 +42,9 @@ void FitSurface(const LayerLock& lock, Window& window);
 
 // Makes the window active and gives it the focus, with the messages Win32 sends for it.
 void ActivateWindow(HWND window);
+// The window stops being the active one (another program's is now), with the messages Win32
+// sends for it; nothing when it is not the active window.
+void DeactivateWindow(HWND window);
 
 // The limits of a window's size: the defaults, as its procedure changes them.
 MINMAXINFO MinMaxInfoFor(HWND window);
@@ -49,13 +54,17 @@ void SetFocusTo(HWND window);
 
 // Moves and sizes the window through WM_WINDOWPOSCHANGING, WM_NCCALCSIZE and
 // WM_WINDOWPOSCHANGED; with kStateChanged it also lets the WM_SIZE through when only the
-// minimised or maximised state changed.
-void PlaceWindow(HWND window, RECT frame, UINT flags);
+// minimised or maximised state changed. The driver is told the new placement as the answer to
+// its report `answers`, if any.
+void PlaceWindow(HWND window, RECT frame, UINT flags, input::ReportSerial answers = 0);
+
+// What the driver is told of the window's placement: where it is and what the display shows.
+Placement PlacementOf(const Window& window, input::ReportSerial answers);
 
 // Takes what the display shows of the client area (see input::ClientAreaChanged) into the
 // window's Win32 state, with the messages Win32 sends when the user moves, sizes or maximises
-// a window. Runs on the window's own thread. A minimised window keeps its icon.
-void PlaceAsDisplayShows(HWND window, std::optional<POINT> topLeft, std::optional<SIZE> size,
-                         std::optional<bool> maximized);
+// a window, and answers the report `serial` with the placement that results. Runs on the
+// window's own thread. A minimised window keeps its icon.
+void PlaceAsDisplayShows(HWND window, const input::ClientAreaSeen& seen, input::ReportSerial serial);
 
 }  // namespace winlayer

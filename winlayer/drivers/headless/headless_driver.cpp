@@ -7,18 +7,13 @@ void HeadlessDriver::WindowCreated(HWND window, const std::shared_ptr<FrameMailb
     windows_[window] = Record{ShownWindow{}, frames};
 }
 
-void HeadlessDriver::WindowShown(HWND window, bool visible, bool minimized)
+void HeadlessDriver::WindowPlaced(HWND window, const Placement& placement)
 {
     ShownWindow& shown = windows_[window].shown;
-    shown.visible = visible;
-    shown.minimized = minimized;
-}
-
-void HeadlessDriver::WindowPlaced(HWND window, const RECT& frame, const RECT& client)
-{
-    ShownWindow& shown = windows_[window].shown;
-    shown.frame = frame;
-    shown.client = client;
+    shown.frame = placement.frame;
+    shown.client = placement.client;
+    shown.visible = placement.visible;
+    shown.minimized = placement.minimized;
 }
 
 void HeadlessDriver::TitleChanged(HWND window, const std::string& title) { windows_[window].shown.title = title; }

@@ -27,8 +27,7 @@ public:
 
     SIZE ScreenSize() const override { return screen_; }
     void WindowCreated(HWND window, const std::shared_ptr<FrameMailbox>& frames) override;
-    void WindowShown(HWND window, bool visible, bool minimized) override;
-    void WindowPlaced(HWND window, const RECT& frame, const RECT& client) override;
+    void WindowPlaced(HWND window, const Placement& placement) override;
     void TitleChanged(HWND window, const std::string& title) override;
     void MenuTrackingChanged(HWND window, const MenuTracking& tracking) override;
     void WindowDestroyed(HWND window) override;

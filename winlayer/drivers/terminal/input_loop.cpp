@@ -62,8 +62,8 @@ void TerminalDriver::State::InputLoop()
             }
             // Only the shown window is fitted, so only its answer is waited for.
             const TerminalWindowRecord* shown = FindLocked(ShownLocked());
-            if (shown != nullptr && shown->answerDue && (!due || *shown->answerDue < *due)) {
-                due = shown->answerDue;
+            if (shown != nullptr && shown->reportDue && (!due || *shown->reportDue < *due)) {
+                due = shown->reportDue;
             }
             if (due) {
                 const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*due - Clock::now());
@@ -136,7 +136,12 @@ void TerminalDriver::State::InputLoop()
             std::lock_guard lock(mutex);
             ContentChangedLocked();  // the presenter sends on what the terminal did not take at once
         }
-        reports.erase(reports.begin(), reports.begin() + static_cast<std::ptrdiff_t>(SendToCore(reports)));
+        const auto sent = static_cast<std::ptrdiff_t>(SendToCore(reports));
+        {
+            std::lock_guard lock(mutex);
+            NoteReportsLocked(reports);
+        }
+        reports.erase(reports.begin(), reports.begin() + sent);
     }
 }
 
@@ -168,8 +173,7 @@ void TerminalDriver::State::HandleSignalLocked(int signal, std::vector<UserRepor
     redrawAll = true;
     ContentChangedLocked();
     if (TerminalWindowRecord* record = FindLocked(shown)) {
-        record->answerDue = Clock::now();
-        record->requested = SIZE{-1, -1};
+        record->reportDue = Clock::now();
     }
 }
 

@@ -12,7 +12,9 @@ void TerminalDriver::State::HandleClickLocked(HWND shown, const TerminalWindowRe
                                               const InputEvent& event, std::vector<UserReport>& reports)
 {
     using input::MenuSpot;
-    const bool looping = trackingOwner == shown && tracking.active;
+    const WindowLook<TextMenuBar>& look = record.look.Look();
+    const MenuTracking& tracking = look.tracking;
+    const bool looping = tracking.active;
     MenuSpot spot;
     // The pop-up shown, or, when the core has not said yet, the one the point would be in:
     // the core takes the item only from the pop-up it has open.
@@ -20,20 +22,20 @@ void TerminalDriver::State::HandleClickLocked(HWND shown, const TerminalWindowRe
     if (looping && tracking.popupOpen) {
         candidates.push_back(tracking.barEntry);
     }
-    for (std::size_t entry = 0; entry < record.bar.entries.size(); ++entry) {
-        if (record.bar.entries[entry].opensPopup) {
+    for (std::size_t entry = 0; entry < look.bar.entries.size(); ++entry) {
+        if (look.bar.entries[entry].opensPopup) {
             candidates.push_back(static_cast<int>(entry));
         }
     }
     for (const int entry : candidates) {
-        const PopupBox box = PlacePopup(record.bar, entry, size.columns, size.rows);
+        const PopupBox box = PlacePopup(look.bar, entry, size.columns, size.rows);
         if (box.Contains(event.column, event.row)) {
             spot = MenuSpot{MenuSpot::Where::Popup, event.row - box.row, entry};
             break;
         }
     }
     if (spot.where == MenuSpot::Where::Outside && event.row == kMenuBarRow) {
-        if (const int entry = BarEntryAt(record.bar, event.column); entry >= 0) {
+        if (const int entry = BarEntryAt(look.bar, event.column); entry >= 0) {
             spot = MenuSpot{MenuSpot::Where::Bar, entry};
         }
     }

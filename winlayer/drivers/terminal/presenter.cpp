@@ -62,11 +62,9 @@ void TerminalDriver::State::PresenterLoop()
     std::shared_ptr<FrameMailbox> frames;  // the presented window's
     const Frame* presented = nullptr;     // the frame taken last, the mailbox's until the next take
     HWND presentedWindow = nullptr;
-    std::string caption;
-    std::uint64_t captionVersion = 0;
+    WindowLook<TextMenuBar> look;  // of the presented window, as taken
+    LookVersions taken;
     std::optional<std::string> titleShown;  // none: the terminal's title is not known
-    TextMenuBar bar;
-    std::uint64_t barVersion = 0;
     std::string bytes;
     bool motionReported = false;  // the terminal reports pointer motion (for the menu loop)
     auto nextPresent = Clock::now();
@@ -93,9 +91,8 @@ void TerminalDriver::State::PresenterLoop()
             presentedWindow = shown;
             frames.reset();
             presented = nullptr;
-            captionVersion = barVersion = 0;
-            caption.clear();
-            bar = TextMenuBar{};
+            look = WindowLook<TextMenuBar>{};
+            taken = LookVersions{};
         }
         if (TerminalWindowRecord* record = FindLocked(shown)) {
             if (record->frameWaiting) {
@@ -105,17 +102,11 @@ void TerminalDriver::State::PresenterLoop()
                     presented = newest;
                 }
             }
-            if (record->titleVersion != captionVersion) {
-                caption = record->title;
-                captionVersion = record->titleVersion;
-            }
-            if (record->barVersion != barVersion) {
-                bar = record->bar;
-                barVersion = record->barVersion;
-            }
+            record->look.TakeChanges(look, taken);
         }
         const TerminalSize grid = size;
-        const MenuTracking menu = trackingOwner == shown ? tracking : MenuTracking{};
+        const std::string& caption = look.title;
+        const MenuTracking& menu = look.tracking;
         if (std::exchange(redrawAll, false)) {
             shownCells = CellGrid{};
             titleShown.reset();
@@ -125,7 +116,7 @@ void TerminalDriver::State::PresenterLoop()
         if (nextCells.columns != grid.columns || nextCells.rows != grid.rows) {
             nextCells.Resize(grid.columns, grid.rows);
         }
-        WindowView view{caption, &bar, menu.popupOpen ? menu.barEntry : -1, presented};
+        WindowView view{caption, &look.bar, menu.popupOpen ? menu.barEntry : -1, presented};
         view.highlightedEntry = menu.active ? menu.barEntry : -1;
         view.highlightedItem = menu.popupOpen ? menu.popupItem : -1;
         ComposeWindow(view, nextCells);

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "drivers/message_quote.h"
+#include "drivers/quoted_text.h"
 
 namespace winlayer {
 namespace {

@@ -95,27 +95,16 @@ void TerminalDriver::WindowCreated(HWND window, const std::shared_ptr<FrameMailb
     state_->order.push_back(window);
 }
 
-void TerminalDriver::WindowShown(HWND window, bool visible, bool)
-{
-    std::lock_guard lock(state_->mutex);
-    TerminalWindowRecord* record = state_->FindLocked(window);
-    if (record != nullptr && record->visible != visible) {
-        record->visible = visible;
-        record->placementToCheck = true;
-        state_->ContentChangedLocked();
-        state_->wake.Wake();
-    }
-}
-
-void TerminalDriver::WindowPlaced(HWND window, const RECT& frame, const RECT& client)
+void TerminalDriver::WindowPlaced(HWND window, const Placement& placement)
 {
     std::lock_guard lock(state_->mutex);
     if (TerminalWindowRecord* record = state_->FindLocked(window)) {
-        record->frame = frame;
-        record->client = client;
-        record->placed = true;
-        record->placementToCheck = true;
-        state_->wake.Wake();
+        // Shown or hidden, the terminal shows another window: the presenter looks anew.
+        if (placement.visible != record->look.Look().placement.visible) {
+            state_->ContentChangedLocked();
+        }
+        record->look.Place(placement);
+        state_->wake.Wake();  // the input thread keeps it at the terminal's size
     }
 }
 
@@ -123,8 +112,7 @@ void TerminalDriver::TitleChanged(HWND window, const std::string& title)
 {
     std::lock_guard lock(state_->mutex);
     if (TerminalWindowRecord* record = state_->FindLocked(window)) {
-        record->title = title;
-        ++record->titleVersion;
+        record->look.SetTitle(title);
         state_->ContentChangedLocked();
     }
 }
@@ -134,8 +122,7 @@ void TerminalDriver::MenuBarChanged(HWND window, const Menu& bar)
     TextMenuBar view = LayOutMenuBar(bar);
     std::lock_guard lock(state_->mutex);
     if (TerminalWindowRecord* record = state_->FindLocked(window)) {
-        record->bar = std::move(view);
-        ++record->barVersion;
+        record->look.SetBar(std::move(view));
         state_->ContentChangedLocked();
     }
 }
@@ -143,9 +130,8 @@ void TerminalDriver::MenuBarChanged(HWND window, const Menu& bar)
 void TerminalDriver::MenuTrackingChanged(HWND window, const MenuTracking& tracking)
 {
     std::lock_guard lock(state_->mutex);
-    if (state_->FindLocked(window) != nullptr) {
-        state_->tracking = tracking;
-        state_->trackingOwner = window;
+    if (TerminalWindowRecord* record = state_->FindLocked(window)) {
+        record->look.Track(tracking);
         state_->lastMotion = input::MenuSpot{input::MenuSpot::Where::Outside, -2};
         state_->ContentChangedLocked();
     }
@@ -168,10 +154,6 @@ void TerminalDriver::WindowDestroyed(HWND window)
     std::lock_guard lock(state_->mutex);
     state_->windows.erase(window);
     std::erase(state_->order, window);
-    if (state_->trackingOwner == window) {
-        state_->tracking = MenuTracking{};
-        state_->trackingOwner = nullptr;
-    }
     state_->ContentChangedLocked();
 }
 

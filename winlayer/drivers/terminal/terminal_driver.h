@@ -36,8 +36,7 @@ public:
     // A terminal can be as small as one cell, so a window can be as small as its frame.
     SIZE MinimumWindowSize() const override;
     void WindowCreated(HWND window, const std::shared_ptr<FrameMailbox>& frames) override;
-    void WindowShown(HWND window, bool visible, bool minimized) override;
-    void WindowPlaced(HWND window, const RECT& frame, const RECT& client) override;
+    void WindowPlaced(HWND window, const Placement& placement) override;
     void TitleChanged(HWND window, const std::string& title) override;
     void MenuBarChanged(HWND window, const Menu& bar) override;
     void MenuTrackingChanged(HWND window, const MenuTracking& tracking) override;

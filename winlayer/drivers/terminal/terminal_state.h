@@ -27,6 +27,7 @@
 #include "drivers/driver_thread.h"
 #include "drivers/user_reports.h"
 #include "drivers/wake_event.h"
+#include "drivers/window_look.h"
 #include "user32/driver.h"
 
 namespace winlayer {
@@ -35,24 +36,17 @@ using Clock = std::chrono::steady_clock;
 
 struct TerminalWindowRecord {
     // What the core wants shown; written by the core's operations.
-    bool visible = false;
-    RECT frame{};
-    RECT client{};
-    bool placed = false;
-    bool placementToCheck = false;  // a placement or visibility the input thread has not seen
-    std::string title;
-    std::uint64_t titleVersion = 0;
-    TextMenuBar bar;
-    std::uint64_t barVersion = 0;
+    LookRecord<TextMenuBar> look;
     std::shared_ptr<FrameMailbox> frames;  // where the window's frames come
     bool frameWaiting = false;             // published since the presenter last took one
 
     // Keeping the window at the terminal's size; input thread only.
-    bool settled = false;        // it has had the terminal's size once
-    bool answerExpected = false;  // a report of the terminal's size is on its way to the core
-    SIZE reported{-1, -1};        // the client size last reported
-    SIZE requested{-1, -1};       // the client size last asked of the terminal
-    std::optional<Clock::time_point> answerDue;
+    std::uint64_t placementFitted = 0;  // the version of the placement it has looked at
+    bool tookTerminalSize = false;       // the window has had the terminal's size once
+    input::ReportSerial lastReport = 0;  // of the terminal's size, to the core
+    // When to report the terminal's size: at once when it changed, or once the terminal has had
+    // a moment to take a size the program gave its window.
+    std::optional<Clock::time_point> reportDue;
 };
 
 // The request that asks a terminal to take a size, in cells (window_fitting.cpp).
@@ -70,7 +64,7 @@ struct TerminalDriver::State {
     HWND ShownLocked() const
     {
         for (auto it = order.rbegin(); it != order.rend(); ++it) {
-            if (windows.at(*it).visible) {
+            if (windows.at(*it).look.Look().placement.visible) {
                 return *it;
             }
         }
@@ -113,6 +107,8 @@ struct TerminalDriver::State {
     // Keeps the shown window at the terminal's size; returns a size to ask the terminal for,
     // if any. Windows not shown are left as they are until they are shown.
     std::optional<SIZE> FitShownLocked(Clock::time_point now, std::vector<UserReport>& reports);
+    // Notes in each window the serial of the report of its client area just made.
+    void NoteReportsLocked(const std::vector<UserReport>& reports);
 
     std::unique_ptr<TerminalSession> session;
     std::unique_ptr<SignalRelay> signals;
@@ -124,8 +120,6 @@ struct TerminalDriver::State {
     std::map<HWND, TerminalWindowRecord> windows;  // guarded by mutex
     std::vector<HWND> order;               // guarded: creation order
     TerminalSize size;                     // guarded
-    MenuTracking tracking;                 // guarded: what the core's menu loop shows
-    HWND trackingOwner = nullptr;          // guarded: of which window
     input::MenuSpot lastMotion{input::MenuSpot::Where::Outside, -2};  // guarded: where a move last went
     bool contentChanged = true;            // guarded: something new to present
     bool redrawAll = true;                 // guarded: the terminal's cells are not known

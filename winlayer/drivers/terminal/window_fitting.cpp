@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "drivers/placement_verdict.h"
 #include "drivers/terminal/frame_composer.h"
 #include "drivers/terminal/terminal_state.h"
 
@@ -18,7 +19,6 @@ namespace {
 constexpr std::chrono::milliseconds kResizeAnswerWait{250};
 
 SIZE SizeOf(const RECT& r) { return SIZE{r.right - r.left, r.bottom - r.top}; }
-bool operator==(SIZE a, SIZE b) { return a.cx == b.cx && a.cy == b.cy; }
 
 }  // namespace
 
@@ -46,44 +46,59 @@ std::optional<SIZE> TerminalDriver::State::FitShownLocked(Clock::time_point now,
 {
     const HWND handle = ShownLocked();
     TerminalWindowRecord* shown = FindLocked(handle);
-    if (shown == nullptr || !shown->placed) {
+    if (shown == nullptr || !shown->look.Look().placed) {
         return std::nullopt;
     }
     TerminalWindowRecord& record = *shown;
     const SIZE grid = ClientSizeOfGrid(size.columns, size.rows);
     std::optional<SIZE> askTerminal;
-    if (std::exchange(record.placementToCheck, false)) {
-        const SIZE client = SizeOf(record.client);
-        if (client == grid) {
-            record.settled = true;
-            record.answerExpected = false;
-            record.answerDue.reset();
-        } else if (record.answerExpected) {
-            // The core's answer to the driver's report, yet not the terminal's size (the
-            // terminal changed again meanwhile, or the core would not take it): settled for
-            // now rather than argued with.
-            record.answerExpected = false;
-            record.settled = true;
-        } else if (record.settled && !(client == record.reported)) {
-            // The program sized its window: the terminal is asked to follow, and the window
-            // gets the terminal's size back if it does not.
-            if (!(client == record.requested) && client.cx > 0 && client.cy > 0 && client.cx <= 2000 &&
-                client.cy <= 4000) {
+    const Placement& placement = record.look.Look().placement;
+    const bool placedAnew = record.placementFitted != record.look.Versions().placement;
+    record.placementFitted = record.look.Versions().placement;
+    // A terminal has no icon: a minimised window keeps the terminal as it is.
+    if (placedAnew && !placement.minimized) {
+        const SIZE client = SizeOf(placement.client);
+        const DisplayedArea terminal{record.lastReport, RECT{0, 0, grid.cx, grid.cy}};
+        switch (JudgePlacement(terminal, placement.answers, RECT{0, 0, client.cx, client.cy})) {
+        case PlacementVerdict::AlreadyShown:
+            record.tookTerminalSize = true;
+            record.reportDue.reset();
+            break;
+        case PlacementVerdict::Superseded:
+            break;  // the answer to the last report is on its way
+        case PlacementVerdict::ToShow:
+            if (!record.tookTerminalSize) {
+                record.reportDue = now;  // the window takes the terminal's size from the start
+                break;
+            }
+            if (client.cx > 0 && client.cy > 0 && client.cx <= 2000 && client.cy <= 4000) {
                 askTerminal = client;
             }
-            record.requested = client;
-            record.answerDue = now + kResizeAnswerWait;
-        } else {
-            record.answerDue = now;
+            // A size the program gave its window is asked of the terminal, and the window gets
+            // the terminal's size back if it does not follow. One the core kept against the
+            // terminal's report (its limits) is asked for once, not argued over.
+            if (placement.answers != record.lastReport) {
+                record.reportDue = now + kResizeAnswerWait;
+            }
+            break;
         }
     }
-    if (record.answerDue && now >= *record.answerDue) {
-        record.answerDue.reset();
+    if (record.reportDue && now >= *record.reportDue) {
+        record.reportDue.reset();
         AddClientAreaReport(reports, handle, input::ClientAreaSeen{std::nullopt, grid, std::nullopt});
-        record.reported = grid;
-        record.answerExpected = true;
     }
     return askTerminal;
+}
+
+void TerminalDriver::State::NoteReportsLocked(const std::vector<UserReport>& reports)
+{
+    for (const UserReport& report : reports) {
+        TerminalWindowRecord* record = FindLocked(report.window);
+        if (report.kind == UserReport::Kind::ClientArea && report.serial != 0 && record != nullptr) {
+            record->lastReport = report.serial;
+            record->tookTerminalSize = true;
+        }
+    }
 }
 
 }  // namespace winlayer

@@ -34,10 +34,10 @@ void TrackingOnPage(int active, int barEntry, int popupOpen, int popupItem)
     EM_ASM({ Module.plasmaPage.tracking($0 != 0, $1, $2 != 0, $3); }, active, barEntry, popupOpen, popupItem);
 }
 
-void PlacementOnPage(int width, int height, int left, int top, int right, int bottom, int caption)
+void PlacementOnPage(int width, int height, int barTop, int left, int top, int right, int bottom, int caption)
 {
-    EM_ASM({ Module.plasmaPage.placement($0, $1, $2, $3, $4, $5, $6); }, width, height, left, top, right, bottom,
-           caption);
+    EM_ASM({ Module.plasmaPage.placement($0, $1, $2, $3, $4, $5, $6, $7); }, width, height, barTop, left, top, right,
+           bottom, caption);
 }
 
 void WindowOnPage(int visible, int minimized)
@@ -70,20 +70,18 @@ void ShowMenuTracking(const MenuTracking& tracking)
                                                 tracking.popupItem);
 }
 
-void ShowPlacement(const RECT& frame, const RECT& client)
+void ShowPlacement(const Placement& placement)
 {
-    // The client rectangle relative to the frame: the page draws the frame around it.
+    // Relative to the frame, which the page draws around the menu bar and the client area.
+    const RECT& frame = placement.frame;
+    const RECT& client = placement.client;
     emscripten_async_run_in_main_runtime_thread(
-        EM_FUNC_SIG_VIIIIIII, reinterpret_cast<void*>(PlacementOnPage), static_cast<int>(frame.right - frame.left),
-        static_cast<int>(frame.bottom - frame.top), static_cast<int>(client.left - frame.left),
-        static_cast<int>(client.top - frame.top), static_cast<int>(client.right - frame.left),
-        static_cast<int>(client.bottom - frame.top), kCaptionHeight);
-}
-
-void ShowWindow(bool visible, bool minimized)
-{
-    emscripten_async_run_in_main_runtime_thread(EM_FUNC_SIG_VII, reinterpret_cast<void*>(WindowOnPage), visible ? 1 : 0,
-                                                minimized ? 1 : 0);
+        EM_FUNC_SIG_VIIIIIIII, reinterpret_cast<void*>(PlacementOnPage), static_cast<int>(frame.right - frame.left),
+        static_cast<int>(frame.bottom - frame.top), static_cast<int>(placement.shown.top - frame.top),
+        static_cast<int>(client.left - frame.left), static_cast<int>(client.top - frame.top),
+        static_cast<int>(client.right - frame.left), static_cast<int>(client.bottom - frame.top), kCaptionHeight);
+    emscripten_async_run_in_main_runtime_thread(EM_FUNC_SIG_VII, reinterpret_cast<void*>(WindowOnPage),
+                                                placement.visible ? 1 : 0, placement.minimized ? 1 : 0);
 }
 
 void ShowDestroyed()

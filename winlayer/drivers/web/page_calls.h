@@ -13,11 +13,11 @@ namespace winlayer::page {
 void ShowTitle(const std::string& utf8);
 // The menu bar as page/plasma.js draws it (drivers/web/menu_json.h).
 void ShowMenu(const std::string& json);
-// The frame's outer size, the client rectangle within it, and the caption's height.
 // What the core's menu loop highlights and opens.
 void ShowMenuTracking(const MenuTracking& tracking);
-void ShowPlacement(const RECT& frame, const RECT& client);
-void ShowWindow(bool visible, bool minimized);
+// The frame's outer size, where the menu bar and the client area lie within it, the caption's
+// height, and whether the window is shown, and minimised.
+void ShowPlacement(const Placement& placement);
 void ShowDestroyed();
 
 }  // namespace winlayer::page

@@ -84,15 +84,27 @@ void WebDriver::RunInput()
             window = shown_;
         }
         if (window != nullptr && Known(report)) {
-            SendToCore({ToUserReport(report, window)});
+            std::vector<UserReport> reports{ToUserReport(report, window)};
+            SendToCore(reports);
         }
     }
 }
 
-bool WebDriver::IsShown(HWND window)
+void WebDriver::SendChangesLocked()
 {
-    std::lock_guard<std::mutex> hold(mutex_);
-    return window == shown_;
+    const LookChanges changed = look_.TakeChanges(sent_, sentVersions_);
+    if (changed.placement) {
+        page::ShowPlacement(sent_.placement);
+    }
+    if (changed.title) {
+        page::ShowTitle(AnsiToUtf8(sent_.title));
+    }
+    if (changed.bar) {
+        page::ShowMenu(sent_.bar);
+    }
+    if (changed.tracking) {
+        page::ShowMenuTracking(sent_.tracking);
+    }
 }
 
 void WebDriver::WindowCreated(HWND window, const std::shared_ptr<FrameMailbox>& frames)
@@ -100,43 +112,47 @@ void WebDriver::WindowCreated(HWND window, const std::shared_ptr<FrameMailbox>& 
     std::lock_guard<std::mutex> hold(mutex_);
     if (shown_ == nullptr) {
         shown_ = window;
+        look_ = LookRecord<std::string>{};
+        sent_ = WindowLook<std::string>{};
+        sentVersions_ = LookVersions{};
         // The page takes the newest frame on each of its animation frames.
         ThePage().frames.Show(frames);
     }
 }
 
-void WebDriver::WindowShown(HWND window, bool visible, bool minimized)
+void WebDriver::WindowPlaced(HWND window, const Placement& placement)
 {
-    if (IsShown(window)) {
-        page::ShowWindow(visible, minimized);
-    }
-}
-
-void WebDriver::WindowPlaced(HWND window, const RECT& frame, const RECT& client)
-{
-    if (IsShown(window)) {
-        page::ShowPlacement(frame, client);
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (window == shown_) {
+        look_.Place(placement);
+        SendChangesLocked();
     }
 }
 
 void WebDriver::TitleChanged(HWND window, const std::string& title)
 {
-    if (IsShown(window)) {
-        page::ShowTitle(AnsiToUtf8(title));
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (window == shown_) {
+        look_.SetTitle(title);
+        SendChangesLocked();
     }
 }
 
 void WebDriver::MenuBarChanged(HWND window, const Menu& bar)
 {
-    if (IsShown(window)) {
-        page::ShowMenu(MenuJson(bar));
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (window == shown_) {
+        look_.SetBar(MenuJson(bar));
+        SendChangesLocked();
     }
 }
 
 void WebDriver::MenuTrackingChanged(HWND window, const MenuTracking& tracking)
 {
-    if (IsShown(window)) {
-        page::ShowMenuTracking(tracking);
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (window == shown_) {
+        look_.Track(tracking);
+        SendChangesLocked();
     }
 }
 

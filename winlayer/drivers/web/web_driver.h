@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "drivers/window_look.h"
 #include "user32/driver.h"
 
 namespace winlayer {
@@ -20,8 +21,7 @@ public:
     ~WebDriver() override;
 
     void WindowCreated(HWND window, const std::shared_ptr<FrameMailbox>& frames) override;
-    void WindowShown(HWND window, bool visible, bool minimized) override;
-    void WindowPlaced(HWND window, const RECT& frame, const RECT& client) override;
+    void WindowPlaced(HWND window, const Placement& placement) override;
     void TitleChanged(HWND window, const std::string& title) override;
     void MenuBarChanged(HWND window, const Menu& bar) override;
     void MenuTrackingChanged(HWND window, const MenuTracking& tracking) override;
@@ -30,10 +30,15 @@ public:
 private:
     WebDriver() = default;
     void RunInput();
-    bool IsShown(HWND window);
+    // Sends the page what changed of the shown window's look since it was last sent.
+    void SendChangesLocked();
 
     std::mutex mutex_;
     HWND shown_ = nullptr;  // the window the page shows: the first one created; guarded by mutex_
+    // The bar as the page's JSON (drivers/web/menu_json.h). Guarded by mutex_.
+    LookRecord<std::string> look_;
+    WindowLook<std::string> sent_;  // what the page has been sent
+    LookVersions sentVersions_;
     std::thread input_;
 };
 

@@ -2,7 +2,7 @@
 // where the pointer is (a bar entry, an item of the open pop-up, elsewhere) and which keys
 // went down; the core decides what that means and says what to show (MenuTrackingChanged):
 // the highlighted bar entry and pop-up item, and whether the pop-up is mapped.
-#include "drivers/x11/driver_state.h"
+#include "drivers/x11/event_loop.h"
 #include "drivers/x11/key_mapping.h"
 
 namespace winlayer {
@@ -10,17 +10,17 @@ namespace winlayer {
 using input::MenuSpot;
 using input::PointerAction;
 
-MenuSpot X11Driver::State::SpotAt(HWND handle, const XWindow& window, Window eventWindow, int x, int y)
+MenuSpot EventLoop::SpotAt(HWND handle, const XWindow& window, Window eventWindow, int x, int y)
 {
-    if (popup.xid != 0 && popup.owner == handle && eventWindow == popup.xid) {
+    if (popup_.xid != 0 && popup_.owner == handle && eventWindow == popup_.xid) {
         // The pop-up holds the pointer grab: a point outside it, not over our own windows,
         // comes in its coordinates too.
-        if (x < 0 || y < 0 || x >= popup.size.cx || y >= popup.size.cy ||
-            popup.entry >= static_cast<int>(window.look.bar.size())) {
+        if (x < 0 || y < 0 || x >= popup_.size.cx || y >= popup_.size.cy ||
+            popup_.entry >= static_cast<int>(window.look.bar.size())) {
             return MenuSpot{};
         }
-        const std::vector<MenuEntry>& items = window.look.bar[static_cast<std::size_t>(popup.entry)].popup;
-        return MenuSpot{MenuSpot::Where::Popup, EntryAt(items, x, y), popup.entry};
+        const std::vector<MenuEntry>& items = window.look.bar[static_cast<std::size_t>(popup_.entry)].popup;
+        return MenuSpot{MenuSpot::Where::Popup, EntryAt(items, x, y), popup_.entry};
     }
     if (eventWindow == window.xid && y >= 0 && y < window.Strip()) {
         const int entry = EntryAt(window.look.bar, x, y);
@@ -31,7 +31,7 @@ MenuSpot X11Driver::State::SpotAt(HWND handle, const XWindow& window, Window eve
     return MenuSpot{};
 }
 
-void X11Driver::State::HandlePointer(const XEvent& event, std::vector<UserReport>& reports)
+void EventLoop::HandlePointer(const XEvent& event, std::vector<UserReport>& reports)
 {
     PointerAction action = PointerAction::Motion;
     Window eventWindow = event.xany.window;
@@ -48,7 +48,7 @@ void X11Driver::State::HandlePointer(const XEvent& event, std::vector<UserReport
         x = event.xbutton.x;
         y = event.xbutton.y;
     }
-    const HWND handle = popup.xid != 0 && eventWindow == popup.xid ? popup.owner : HandleOf(eventWindow);
+    const HWND handle = popup_.xid != 0 && eventWindow == popup_.xid ? popup_.owner : HandleOf(eventWindow);
     const XWindow* window = Find(handle);
     if (window == nullptr) {
         return;
@@ -59,13 +59,13 @@ void X11Driver::State::HandlePointer(const XEvent& event, std::vector<UserReport
     // before the loop's first news). Moves only while the menu is tracked, and only when they
     // reach another entry or item.
     if (action == PointerAction::Motion) {
-        if (!window->look.menu.active) {
+        if (!window->look.tracking.active) {
             return;
         }
-        if (spot.where == lastMotion.where && spot.position == lastMotion.position) {
+        if (spot.where == lastMotion_.where && spot.position == lastMotion_.position) {
             return;
         }
-        lastMotion = spot;
+        lastMotion_ = spot;
     }
     UserReport report{UserReport::Kind::MenuPointer, handle};
     report.action = action;
@@ -73,24 +73,24 @@ void X11Driver::State::HandlePointer(const XEvent& event, std::vector<UserReport
     reports.push_back(report);
 }
 
-void X11Driver::State::HandleKey(HWND handle, const XKeyEvent& key, bool press, std::vector<UserReport>& reports)
+void EventLoop::HandleKey(HWND handle, const XKeyEvent& key, bool press, std::vector<UserReport>& reports)
 {
     XKeyEvent copy = key;
     const UINT virtualKey = VirtualKeyOfKeysym(XLookupKeysym(&copy, 0));
     if (press) {
         // Alt counts when it is released with no other key pressed meanwhile, as on Win32.
-        altAlone = virtualKey == VK_MENU;
+        altAlone_ = virtualKey == VK_MENU;
         if (virtualKey != 0 && virtualKey != VK_MENU) {
             reports.push_back(
                 UserReport{UserReport::Kind::Key, handle, static_cast<int>(virtualKey), 0, (key.state & Mod1Mask) != 0});
         }
         return;
     }
-    if (virtualKey != VK_MENU || !altAlone) {
+    if (virtualKey != VK_MENU || !altAlone_) {
         return;
     }
     // The server's auto-repeat sends a release and a press at the same moment: Alt held, not let go.
-    Display* d = display.get();
+    Display* d = x_.display.get();
     if (XEventsQueued(d, QueuedAfterReading) > 0) {
         XEvent next;
         XPeekEvent(d, &next);
@@ -98,104 +98,104 @@ void X11Driver::State::HandleKey(HWND handle, const XKeyEvent& key, bool press, 
             return;
         }
     }
-    altAlone = false;
+    altAlone_ = false;
     reports.push_back(UserReport{UserReport::Kind::Key, handle, VK_MENU, 0, true});
 }
 
-void X11Driver::State::ApplyMenuTracking(HWND handle, XWindow& window)
+void EventLoop::ApplyMenuTracking(HWND handle, XWindow& window)
 {
-    const MenuTracking& tracking = window.look.menu;
+    const MenuTracking& tracking = window.look.tracking;
     const bool entryHasPopup = tracking.barEntry >= 0 &&
                                tracking.barEntry < static_cast<int>(window.look.bar.size()) &&
                                window.look.bar[static_cast<std::size_t>(tracking.barEntry)].opensPopup;
     const bool wanted = tracking.active && tracking.popupOpen && entryHasPopup;
-    if (popup.xid != 0 && (popup.owner != handle ? wanted : !wanted || popup.entry != tracking.barEntry)) {
+    if (popup_.xid != 0 && (popup_.owner != handle ? wanted : !wanted || popup_.entry != tracking.barEntry)) {
         ClosePopup();
     }
-    if (wanted && popup.xid == 0) {
+    if (wanted && popup_.xid == 0) {
         OpenPopup(handle, window, tracking.barEntry);
     }
-    lastMotion = MenuSpot{MenuSpot::Where::Outside, -2};
-    DrawBar(handle, window);
+    lastMotion_ = MenuSpot{MenuSpot::Where::Outside, -2};
+    DrawBar(window);
     DrawPopup();
 }
 
-void X11Driver::State::OpenPopup(HWND owner, const XWindow& window, int entry)
+void EventLoop::OpenPopup(HWND owner, const XWindow& window, int entry)
 {
-    Display* d = display.get();
+    Display* d = x_.display.get();
     const MenuEntry& opened = window.look.bar[static_cast<std::size_t>(entry)];
     const SIZE size = opened.popupSize;
     int x = 0;
     int y = 0;
     Window child = 0;
-    XTranslateCoordinates(d, window.xid, root, opened.rect.left, kMenuBarHeight, &x, &y, &child);
+    XTranslateCoordinates(d, window.xid, x_.root, opened.rect.left, opened.rect.bottom, &x, &y, &child);
     XSetWindowAttributes attributes{};
     attributes.override_redirect = True;
     attributes.save_under = True;
     attributes.background_pixel = 0xC0C0C0;
     attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
-    const Window xid = XCreateWindow(d, root, x, y, static_cast<unsigned>(size.cx), static_cast<unsigned>(size.cy), 0,
-                                     DefaultDepth(d, screen), InputOutput, visual,
+    const Window xid = XCreateWindow(d, x_.root, x, y, static_cast<unsigned>(size.cx), static_cast<unsigned>(size.cy), 0,
+                                     DefaultDepth(d, x_.screen), InputOutput, x_.visual,
                                      CWOverrideRedirect | CWSaveUnder | CWBackPixel | CWEventMask, &attributes);
     XMapRaised(d, xid);
     // Events over the program's own windows come to them as usual; the rest to the pop-up.
     XGrabPointer(d, xid, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
                  GrabModeAsync, None, None, CurrentTime);
-    popup = Popup{owner, xid, entry, size};
+    popup_ = Popup{owner, xid, entry, size};
 }
 
-void X11Driver::State::ClosePopup()
+void EventLoop::ClosePopup()
 {
-    if (popup.xid == 0) {
+    if (popup_.xid == 0) {
         return;
     }
-    Display* d = display.get();
+    Display* d = x_.display.get();
     XUngrabPointer(d, CurrentTime);
-    XDestroyWindow(d, popup.xid);
-    const HWND owner = popup.owner;
-    popup = Popup{};
+    XDestroyWindow(d, popup_.xid);
+    const HWND owner = popup_.owner;
+    popup_ = Popup{};
     if (XWindow* window = Find(owner)) {
-        DrawBar(owner, *window);
+        DrawBar(*window);
     }
 }
 
-void X11Driver::State::RefreshPopup(HWND owner, const XWindow& window)
+void EventLoop::RefreshPopup(HWND owner, const XWindow& window)
 {
     // The menu changed under the open pop-up (a check mark set, an item grayed): shown anew
     // in place, or closed when its bar entry is no longer a pop-up.
-    if (popup.xid == 0 || popup.owner != owner) {
+    if (popup_.xid == 0 || popup_.owner != owner) {
         return;
     }
-    if (popup.entry >= static_cast<int>(window.look.bar.size()) ||
-        !window.look.bar[static_cast<std::size_t>(popup.entry)].opensPopup) {
+    if (popup_.entry >= static_cast<int>(window.look.bar.size()) ||
+        !window.look.bar[static_cast<std::size_t>(popup_.entry)].opensPopup) {
         ClosePopup();
         return;
     }
-    const SIZE size = window.look.bar[static_cast<std::size_t>(popup.entry)].popupSize;
-    if (size.cx != popup.size.cx || size.cy != popup.size.cy) {
-        popup.size = size;
-        XResizeWindow(display.get(), popup.xid, static_cast<unsigned>(size.cx), static_cast<unsigned>(size.cy));
+    const SIZE size = window.look.bar[static_cast<std::size_t>(popup_.entry)].popupSize;
+    if (size.cx != popup_.size.cx || size.cy != popup_.size.cy) {
+        popup_.size = size;
+        XResizeWindow(x_.display.get(), popup_.xid, static_cast<unsigned>(size.cx), static_cast<unsigned>(size.cy));
     }
     DrawPopup();
 }
 
-void X11Driver::State::DrawBar(HWND, const XWindow& window)
+void EventLoop::DrawBar(const XWindow& window)
 {
     if (!window.look.hasMenu || !window.mapped || window.xid == 0) {
         return;
     }
-    const int highlighted = window.look.menu.active ? window.look.menu.barEntry : -1;
-    painter->DrawBar(window.xid, window.expected.width, window.look.bar, highlighted, window.look.menu.popupOpen);
+    const int highlighted = window.look.tracking.active ? window.look.tracking.barEntry : -1;
+    x_.painter->DrawBar(window.xid, window.expected.width, window.look.bar, highlighted, window.look.tracking.popupOpen);
 }
 
-void X11Driver::State::DrawPopup()
+void EventLoop::DrawPopup()
 {
-    XWindow* owner = Find(popup.owner);
-    if (popup.xid == 0 || owner == nullptr || popup.entry >= static_cast<int>(owner->look.bar.size())) {
+    XWindow* owner = Find(popup_.owner);
+    if (popup_.xid == 0 || owner == nullptr || popup_.entry >= static_cast<int>(owner->look.bar.size())) {
         return;
     }
-    painter->DrawPopup(popup.xid, popup.size, owner->look.bar[static_cast<std::size_t>(popup.entry)].popup,
-                       owner->look.menu.popupItem);
+    x_.painter->DrawPopup(popup_.xid, popup_.size, owner->look.bar[static_cast<std::size_t>(popup_.entry)].popup,
+                       owner->look.tracking.popupItem);
 }
 
 }  // namespace winlayer

@@ -1,5 +1,5 @@
 // The core's side of the X11 driver: opening it, and the driver operations, which only record
-// the core's requests for the driver thread (driver_loop.cpp).
+// the core's requests for the driver's thread (event_loop.cpp).
 #include "drivers/x11/x11_driver.h"
 
 #include <cstdlib>
@@ -9,8 +9,11 @@
 #include <system_error>
 #include <utility>
 
-#include "drivers/x11/driver_state.h"
-#include "drivers/x11/refresh_rate.h"
+#include "drivers/driver_thread.h"
+#include "drivers/quoted_text.h"
+#include "drivers/x11/core_requests.h"
+#include "drivers/x11/event_loop.h"
+#include "drivers/x11/x_connection.h"
 
 namespace winlayer {
 namespace {
@@ -24,54 +27,35 @@ bool SharedMemoryWanted()
 
 }  // namespace
 
-X11Driver::State::State(DisplayPtr opened, const PixelFormat& screenFormat, bool sharedMemoryWanted)
-    : display(std::move(opened)),
-      screen(DefaultScreen(display.get())),
-      root(RootWindow(display.get(), screen)),
-      visual(DefaultVisual(display.get(), screen)),
-      format(screenFormat),
-      screenSize{DisplayWidth(display.get(), screen), DisplayHeight(display.get(), screen)},
-      presentInterval(RefreshInterval(display.get(), root)),
-      atoms(display.get()),
-      wmSelection(XInternAtom(display.get(), ("WM_S" + std::to_string(screen)).c_str(), False)),
-      imageGc(XCreateGC(display.get(), root, 0, nullptr)),
-      painter(std::make_unique<MenuPainter>(display.get(), screen, visual, format)),
-      sharedMemory(display.get(), sharedMemoryWanted)
-{
-}
-
-X11Driver::State::~State()
-{
-    Display* d = display.get();
-    ClosePopup();
-    for (auto& [handle, window] : windows) {
-        DestroyXWindow(handle, window);
+struct X11Driver::State {
+    State(DisplayPtr display, const PixelFormat& format) : connection(std::move(display), format, SharedMemoryWanted())
+    {
     }
-    painter.reset();
-    XFreeGC(d, imageGc);
-    XSync(d, False);
-}
 
-void X11Driver::State::Stop()
-{
-    std::lock_guard lock(mutex);
-    stopping = true;
-    wake.Wake();
-}
-
-void X11Driver::State::WakeLocked()
-{
-    if (!wakePending) {
-        wakePending = true;
-        wake.Wake();
+    // Changes the core's requests for `window`, if the driver knows it, and wakes the thread.
+    template <typename Change>
+    void Request(HWND window, Change change)
+    {
+        std::lock_guard lock(core.mutex);
+        if (WindowRequests* wanted = core.FindLocked(window)) {
+            change(*wanted);
+            core.WakeLocked();
+        }
     }
-}
 
-WindowRequests* X11Driver::State::FindRequestsLocked(HWND window)
-{
-    auto found = requests.find(window);
-    return found == requests.end() ? nullptr : &found->second;
-}
+    // Asks the thread to end, at its next look.
+    void Stop()
+    {
+        std::lock_guard lock(core.mutex);
+        core.stopping = true;
+        core.wake.Wake();
+    }
+
+    XConnection connection;  // first: it outlives the X windows the loop destroys
+    CoreRequests core;
+    EventLoop loop{connection, core};
+    DriverThread thread;  // last: it goes first, while what it uses is still there
+};
 
 std::unique_ptr<X11Driver> X11Driver::Open(const char* displayName, std::string* whyNot)
 {
@@ -84,7 +68,8 @@ std::unique_ptr<X11Driver> X11Driver::Open(const char* displayName, std::string*
     }
     DisplayPtr display(XOpenDisplay(displayName));
     if (!display) {
-        why = "cannot open the X display";
+        // Named as Xlib took it, so that a user sees at once whether it is the display meant.
+        why = "cannot open the X display " + QuotedForMessage(XDisplayName(displayName));
         return nullptr;
     }
     const std::optional<PixelFormat> format = PixelFormat::OfScreen(display.get(), DefaultScreen(display.get()), &why);
@@ -95,13 +80,13 @@ std::unique_ptr<X11Driver> X11Driver::Open(const char* displayName, std::string*
     // A process or memory limit may leave no room for the driver (a thread, the menu's font):
     // it is not opened then, and says why.
     try {
-        auto state = std::make_unique<State>(std::move(display), *format, SharedMemoryWanted());
-        if (!state->wake.Ok()) {
+        auto state = std::make_unique<State>(std::move(display), *format);
+        if (!state->core.wake.Ok()) {
             why = "cannot make the X11 driver's wake-up event";
             return nullptr;
         }
-        State* running = state.get();
-        state->thread = DriverThread("the X11 driver cannot go on", [running] { running->Loop(); });
+        EventLoop* loop = &state->loop;
+        state->thread = DriverThread("the X11 driver cannot go on", [loop] { loop->Run(); });
         return std::unique_ptr<X11Driver>(new X11Driver(std::move(state)));
     } catch (const std::system_error& error) {
         why = std::string("the X11 driver's thread cannot start (") + error.what() + ")";
@@ -125,95 +110,64 @@ void X11Driver::ProcessEnding()
     state_->thread.WaitForEnd();
 }
 
-SIZE X11Driver::ScreenSize() const { return state_->screenSize; }
+SIZE X11Driver::ScreenSize() const { return state_->connection.screenSize; }
 
 void X11Driver::WindowCreated(HWND window, const std::shared_ptr<FrameMailbox>& frames)
 {
-    std::lock_guard lock(state_->mutex);
-    state_->requests[window] = WindowRequests{};
-    state_->requests[window].frames = frames;
-    state_->WakeLocked();
+    CoreRequests& core = state_->core;
+    std::lock_guard lock(core.mutex);
+    core.windows[window] = WindowRequests{};
+    core.windows[window].frames = frames;
+    core.WakeLocked();
 }
 
-void X11Driver::WindowShown(HWND window, bool visible, bool minimized)
+void X11Driver::WindowPlaced(HWND window, const Placement& placement)
 {
-    std::lock_guard lock(state_->mutex);
-    if (WindowRequests* wanted = state_->FindRequestsLocked(window)) {
-        wanted->look.visible = visible;
-        wanted->look.minimized = minimized;
-        wanted->changed.shown = true;
-        state_->WakeLocked();
-    }
-}
-
-void X11Driver::WindowPlaced(HWND window, const RECT& frame, const RECT& client)
-{
-    std::lock_guard lock(state_->mutex);
-    if (WindowRequests* wanted = state_->FindRequestsLocked(window)) {
-        wanted->look.frame = frame;
-        wanted->look.client = client;
-        wanted->look.placed = true;
-        wanted->changed.placement = true;
-        state_->WakeLocked();
-    }
+    state_->Request(window, [&](WindowRequests& wanted) { wanted.look.Place(placement); });
 }
 
 void X11Driver::TitleChanged(HWND window, const std::string& title)
 {
-    std::lock_guard lock(state_->mutex);
-    if (WindowRequests* wanted = state_->FindRequestsLocked(window)) {
-        wanted->look.title = title;
-        wanted->changed.title = true;
-        state_->WakeLocked();
-    }
+    state_->Request(window, [&](WindowRequests& wanted) { wanted.look.SetTitle(title); });
 }
 
 void X11Driver::MenuBarChanged(HWND window, const Menu& bar)
 {
-    std::vector<MenuEntry> view = ShownMenuOf<PixelRect>(bar);
-    state_->painter->LayOutBar(view);  // font metrics only: no request to the server
-    std::lock_guard lock(state_->mutex);
-    if (WindowRequests* wanted = state_->FindRequestsLocked(window)) {
-        wanted->look.bar = std::move(view);
-        wanted->look.hasMenu = true;
-        wanted->changed.bar = true;
-        state_->WakeLocked();
-    }
+    PixelMenuBar view = ShownMenuOf<PixelRect>(bar);
+    state_->connection.painter->LayOutBar(view);  // font metrics only: no request to the server
+    state_->Request(window, [&](WindowRequests& wanted) { wanted.look.SetBar(std::move(view)); });
 }
 
 void X11Driver::MenuTrackingChanged(HWND window, const MenuTracking& tracking)
 {
-    std::lock_guard lock(state_->mutex);
-    if (WindowRequests* wanted = state_->FindRequestsLocked(window)) {
-        wanted->look.menu = tracking;
-        wanted->changed.menu = true;
-        state_->WakeLocked();
-    }
+    state_->Request(window, [&](WindowRequests& wanted) { wanted.look.Track(tracking); });
 }
 
 void X11Driver::FrameReady(HWND window)
 {
-    // Only noted: the driver thread takes the newest frame when it can show it (TakeFrames).
-    std::lock_guard lock(state_->mutex);
-    if (WindowRequests* wanted = state_->FindRequestsLocked(window)) {
-        // A frame already waiting means the driver thread knows it has one to show; this one
+    // Only noted: the driver's thread takes the newest frame when it can show it.
+    CoreRequests& core = state_->core;
+    std::lock_guard lock(core.mutex);
+    if (WindowRequests* wanted = core.FindLocked(window)) {
+        // A frame already waiting means the driver's thread knows it has one to show; this one
         // simply replaces it.
-        if (!wanted->hasFrameWaiting) {
-            wanted->hasFrameWaiting = true;
-            state_->WakeLocked();
+        if (!wanted->frameWaiting) {
+            wanted->frameWaiting = true;
+            core.WakeLocked();
         }
     }
 }
 
 void X11Driver::WindowDestroyed(HWND window)
 {
-    std::lock_guard lock(state_->mutex);
-    if (state_->requests.erase(window) != 0) {
-        state_->destroyed.push_back(window);
-        state_->WakeLocked();
+    CoreRequests& core = state_->core;
+    std::lock_guard lock(core.mutex);
+    if (core.windows.erase(window) != 0) {
+        core.destroyed.push_back(window);
+        core.WakeLocked();
     }
 }
 
-bool X11Driver::PresentsThroughSharedMemory() const { return state_->sharedMemory.Usable(); }
+bool X11Driver::PresentsThroughSharedMemory() const { return state_->connection.sharedMemory.Usable(); }
 
 }  // namespace winlayer

@@ -2,6 +2,10 @@
 
 #include <array>
 #include <atomic>
+#include <string>
+#include <utility>
+
+#include "drivers/x11/refresh_rate.h"
 
 namespace winlayer {
 namespace {
@@ -30,6 +34,65 @@ Atoms::Atoms(Display* display)
       netWmStateMaximizedHorz(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False)),
       frameTaken(XInternAtom(display, "_WINLAYER_FRAME_TAKEN", False))
 {
+}
+
+XConnection::XConnection(DisplayPtr opened, const PixelFormat& screenFormat, bool sharedMemoryWanted)
+    : display(std::move(opened)),
+      screen(DefaultScreen(display.get())),
+      root(RootWindow(display.get(), screen)),
+      visual(DefaultVisual(display.get(), screen)),
+      format(screenFormat),
+      screenSize{DisplayWidth(display.get(), screen), DisplayHeight(display.get(), screen)},
+      presentInterval(RefreshInterval(display.get(), root)),
+      atoms(display.get()),
+      wmSelection(XInternAtom(display.get(), ("WM_S" + std::to_string(screen)).c_str(), False)),
+      imageGc(XCreateGC(display.get(), root, 0, nullptr)),
+      painter(std::make_unique<MenuPainter>(display.get(), screen, visual, format)),
+      sharedMemory(display.get(), sharedMemoryWanted)
+{
+}
+
+XConnection::~XConnection()
+{
+    painter.reset();
+    XFreeGC(display.get(), imageGc);
+    XSync(display.get(), False);
+}
+
+bool XConnection::WindowManagerRunning() const { return XGetSelectionOwner(display.get(), wmSelection) != None; }
+
+std::vector<long> XConnection::LongProperty(Window xid, Atom property, Atom type, long most) const
+{
+    Atom actualType = 0;
+    int itemFormat = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::vector<long> items;
+    if (XGetWindowProperty(display.get(), xid, property, 0, most, False, type, &actualType, &itemFormat, &count,
+                           &after, &data) == Success &&
+        data != nullptr && actualType == type && itemFormat == 32) {
+        const long* values = reinterpret_cast<const long*>(data);
+        items.assign(values, values + count);
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return items;
+}
+
+void XConnection::AskWindowManager(Window xid, Atom type, long first, long second, long third, long fourth) const
+{
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = xid;
+    request.xclient.message_type = type;
+    request.xclient.format = 32;
+    request.xclient.data.l[0] = first;
+    request.xclient.data.l[1] = second;
+    request.xclient.data.l[2] = third;
+    request.xclient.data.l[3] = fourth;
+    XSendEvent(display.get(), root, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
 }
 
 void InstallErrorCounter() { XSetErrorHandler(CountError); }

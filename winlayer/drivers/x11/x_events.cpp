@@ -3,13 +3,13 @@
 // to menu_input.cpp.
 #include <X11/Xutil.h>
 
-#include "drivers/x11/driver_state.h"
+#include "drivers/x11/event_loop.h"
 
 namespace winlayer {
 
-HWND X11Driver::State::HandleOf(Window xid) const
+HWND EventLoop::HandleOf(Window xid) const
 {
-    for (const auto& [handle, window] : windows) {
+    for (const auto& [handle, window] : windows_) {
         if (window.xid == xid) {
             return handle;
         }
@@ -17,18 +17,18 @@ HWND X11Driver::State::HandleOf(Window xid) const
     return nullptr;
 }
 
-XWindow* X11Driver::State::Find(HWND handle)
+XWindow* EventLoop::Find(HWND handle)
 {
-    auto found = windows.find(handle);
-    return found == windows.end() ? nullptr : &found->second;
+    auto found = windows_.find(handle);
+    return found == windows_.end() ? nullptr : &found->second;
 }
 
-void X11Driver::State::Handle(const XEvent& event, std::vector<UserReport>& reports)
+void EventLoop::Handle(const XEvent& event, std::vector<UserReport>& reports)
 {
     using Kind = UserReport::Kind;
-    if (event.type == sharedMemory.CompletionEventType() ||
-        (event.type == ClientMessage && event.xclient.message_type == atoms.frameTaken)) {
-        for (auto& [handle, window] : windows) {
+    if (event.type == x_.sharedMemory.CompletionEventType() ||
+        (event.type == ClientMessage && event.xclient.message_type == x_.atoms.frameTaken)) {
+        for (auto& [handle, window] : windows_) {
             if (window.presenter && window.presenter->TakeCompletion(event)) {
                 break;
             }
@@ -39,7 +39,7 @@ void X11Driver::State::Handle(const XEvent& event, std::vector<UserReport>& repo
         HandlePointer(event, reports);
         return;
     }
-    if (popup.xid != 0 && event.xany.window == popup.xid) {
+    if (popup_.xid != 0 && event.xany.window == popup_.xid) {
         if (event.type == Expose && event.xexpose.count == 0) {
             DrawPopup();
         }
@@ -52,8 +52,8 @@ void X11Driver::State::Handle(const XEvent& event, std::vector<UserReport>& repo
     }
     switch (event.type) {
     case ClientMessage:
-        if (event.xclient.message_type == atoms.wmProtocols && event.xclient.format == 32 &&
-            static_cast<Atom>(event.xclient.data.l[0]) == atoms.wmDeleteWindow) {
+        if (event.xclient.message_type == x_.atoms.wmProtocols && event.xclient.format == 32 &&
+            static_cast<Atom>(event.xclient.data.l[0]) == x_.atoms.wmDeleteWindow) {
             reports.push_back(UserReport{Kind::Close, handle});
         }
         break;
@@ -61,7 +61,7 @@ void X11Driver::State::Handle(const XEvent& event, std::vector<UserReport>& repo
         const XConfigureEvent& configure = event.xconfigure;
         // Events from before our own last placement show what the core has replaced since; an
         // iconified window's place is the icon's.
-        if (configure.serial < window->lastPlacementSerial || !window->look.placed || window->iconic ||
+        if (configure.serial < window->lastConfigureSerial || !window->look.placed || window->iconic ||
             !window->viewable) {
             break;
         }
@@ -70,29 +70,31 @@ void X11Driver::State::Handle(const XEvent& event, std::vector<UserReport>& repo
         // place within the parent, which is the manager's frame once it has reparented us.
         if (!configure.send_event) {
             ::Window child = 0;
-            if (XTranslateCoordinates(display.get(), window->xid, root, 0, 0, &now.x, &now.y, &child) == 0) {
+            if (XTranslateCoordinates(x_.display.get(), window->xid, x_.root, 0, 0, &now.x, &now.y, &child) == 0) {
                 break;
             }
         }
-        SeeGeometry(handle, *window, now, reports);
+        window->See(handle, now, reports);
         break;
     }
     case PropertyNotify:
-        if (event.xproperty.atom == atoms.netFrameExtents) {
-            TakeFrameExtents(*window);
-        } else if (event.xproperty.atom == atoms.netWmState) {
-            TakeWindowState(handle, *window, reports);
+        if (event.xproperty.atom == x_.atoms.netFrameExtents) {
+            window->TakeFrameExtents(x_);
+        } else if (event.xproperty.atom == x_.atoms.netWmState) {
+            window->TakeWindowState(x_, handle, reports);
         }
         break;
     case MapNotify:
         window->viewable = true;
         if (window->iconic) {
+            // Restored by the window manager, which puts the window back where it had it and
+            // says so in the ConfigureNotify that follows: where the window is as it is mapped
+            // again (where an iconifying animation left it, say) is no news.
             window->iconic = false;
             reports.push_back(UserReport{Kind::Restore, handle});
-        }
-        // Framed and placed by the window manager, if one runs: where it is now.
-        if (window->look.placed) {
-            SeeWhereItIs(handle, *window, reports);
+        } else if (window->look.placed) {
+            // Framed and placed by the window manager, if one runs: where it is now.
+            window->SeeWhereItIs(x_, handle, reports);
         }
         break;
     case UnmapNotify:
@@ -115,7 +117,7 @@ void X11Driver::State::Handle(const XEvent& event, std::vector<UserReport>& repo
         break;
     case Expose:
         if (event.xexpose.count == 0) {
-            DrawBar(handle, *window);
+            DrawBar(*window);
             window->repaintWanted = true;
         }
         break;

@@ -41,7 +41,7 @@
 
   // ---- what the program shows ----
 
-  function placement(width, height, left, top, right, bottom, captionHeight) {
+  function placement(width, height, barTop, left, top, right, bottom, captionHeight) {
     placed = { width, height };
     if (frame.offsetWidth !== width || frame.offsetHeight !== height) {
       frame.style.width = width + 'px';
@@ -54,7 +54,7 @@
     for (const button of caption.querySelectorAll('button')) {
       Object.assign(button.style, { width: (captionLine - 2) + 'px', height: (captionLine - 4) + 'px' });
     }
-    Object.assign(menubar.style, { left: border + 'px', top: (border + captionLine) + 'px', width: (width - 2 * border) + 'px', height: Math.max(0, top - border - captionLine) + 'px' });
+    Object.assign(menubar.style, { left: border + 'px', top: barTop + 'px', width: (width - 2 * border) + 'px', height: Math.max(0, top - barTop) + 'px' });
     Object.assign(canvas.style, { left: left + 'px', top: top + 'px', width: Math.max(0, right - left) + 'px', height: Math.max(0, bottom - top) + 'px' });
     canvas.width = Math.max(0, right - left);
     canvas.height = Math.max(0, bottom - top);

@@ -1,4 +1,4 @@
-#include "drivers/message_quote.h"
+#include "drivers/quoted_text.h"
 
 #include <cstdio>
 

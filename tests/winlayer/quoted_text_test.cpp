@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "drivers/message_quote.h"
+#include "drivers/quoted_text.h"
 
 namespace winlayer {
 namespace {
