@@ -41,17 +41,21 @@ std::atomic<int> endingSignal{0};
 // The base address a 32-bit Windows executable is loaded at.
 const HMODULE kProgramModule = reinterpret_cast<HMODULE>(0x00400000);
 
-// What ExitProcess does to a process that really ends: the program's other threads stop (as
-// Win32 ends them), the display is given back and its threads end, then the process goes, by
-// the signal that asked for the end when one did. For a fault the program's threads are not
-// waited for: what the failing thread left half done is no state to go on from.
+// Another thread is ending the process, and may be waiting for this one to end: this one waits
+// instead, and ends it should that take too long.
+[[noreturn]] void WaitForTheOtherEnd(int exitCode)
+{
+    std::this_thread::sleep_for(kEndingFinishesWithin);
+    std::_Exit(exitCode);
+}
+
+// What ExitProcess does to a process that really ends, once the caller has made itself the
+// one that ends it: the program's other threads stop (as Win32 ends them), the display is
+// given back and its threads end, then the process goes, by the signal that asked for the end
+// when one did. For a fault the program's threads are not waited for: what the failing thread
+// left half done is no state to go on from.
 [[noreturn]] void EndProcess(int exitCode, bool forFault)
 {
-    if (processEnding.exchange(true)) {
-        // Another thread is ending it, and may be waiting for this one to end.
-        std::this_thread::sleep_for(kEndingFinishesWithin);
-        std::_Exit(exitCode);
-    }
     if (!forFault) {
         TerminateOtherThreadsAndWait(kThreadsStopWithin);
     }
@@ -88,10 +92,11 @@ std::optional<UINT> WaitForExitCode(std::chrono::milliseconds timeout)
 
 void EndProcessForFault(std::string_view what, std::string_view reason)
 {
-    if (!processEnding.load()) {
-        std::fprintf(stderr, "%s: %.*s: %.*s\n", program_invocation_name, static_cast<int>(what.size()), what.data(),
-                     static_cast<int>(reason.size()), reason.data());
+    if (processEnding.exchange(true)) {
+        WaitForTheOtherEnd(1);
     }
+    std::fprintf(stderr, "%s: %.*s: %.*s\n", program_invocation_name, static_cast<int>(what.size()), what.data(),
+                 static_cast<int>(reason.size()), reason.data());
     EndProcess(1, true);
 }
 
@@ -112,6 +117,9 @@ void WINAPI ExitProcess(UINT exitCode)
         recordOnly = Record(lock).recordInsteadOfExiting;
     }
     if (!recordOnly) {
+        if (processEnding.exchange(true)) {
+            WaitForTheOtherEnd(static_cast<int>(exitCode));
+        }
         EndProcess(static_cast<int>(exitCode), false);
     }
     TerminateOtherThreadsAndWait();

@@ -179,12 +179,17 @@ void AddProcessEndHook(const LayerLock& lock, ProcessEndHook hook) { Table(lock)
 
 void RunProcessEndHooks()
 {
-    std::vector<ProcessEndHook> hooks;
-    {
-        auto lock = LockLayer();
-        hooks = Table(lock).processEndHooks;
-    }
-    for (ProcessEndHook hook : hooks) {
+    // One at a time, without a copy: the process may be ending for want of memory.
+    for (std::size_t i = 0;; ++i) {
+        ProcessEndHook hook = nullptr;
+        {
+            auto lock = LockLayer();
+            const std::vector<ProcessEndHook>& hooks = Table(lock).processEndHooks;
+            if (i >= hooks.size()) {
+                return;
+            }
+            hook = hooks[i];
+        }
         hook();
     }
 }
