@@ -84,8 +84,8 @@ public:
     // The process ends now (ExitProcess, or a fault), without running destructors: the last
     // moment to give back what the display borrowed from the system, such as a terminal's
     // modes, and to end the driver's threads. Called without the layer lock (the threads may
-    // be about to report to the core), perhaps on one of the driver's own threads, and the
-    // program's threads have stopped by then.
+    // be about to report to the core), perhaps on one of the driver's own threads; unless a
+    // fault ends the process, the program's threads have stopped by then.
     virtual void ProcessEnding() {}
 };
 
