@@ -54,8 +54,8 @@ bool OfTheWindowsState(const InputRecord& report)
 // A key press the same as the one queued last: a key held down, or a flood of one key.
 bool RepeatsTheLastKey(const std::deque<InputRecord>& queue, const InputRecord& report)
 {
-    const auto press = std::ranges::find_if(queue.rbegin(), queue.rend(),
-                                            [](const InputRecord& queued) { return !queued.release; });
+    const auto press =
+        std::find_if(queue.rbegin(), queue.rend(), [](const InputRecord& queued) { return !queued.release; });
     return report.kind == Kind::Key && !report.release && press != queue.rend() && press->kind == Kind::Key &&
            press->window == report.window && press->code == report.code && press->withAlt == report.withAlt;
 }
@@ -63,7 +63,8 @@ bool RepeatsTheLastKey(const std::deque<InputRecord>& queue, const InputRecord& 
 // Drops the oldest key that only types, its press with its release; false when there is none.
 bool DropOldestTyping(std::deque<InputRecord>& queue)
 {
-    const auto oldest = std::ranges::find_if(queue, [](const InputRecord& report) { return OnlyTypes(report); });
+    const auto oldest =
+        std::find_if(queue.begin(), queue.end(), [](const InputRecord& report) { return OnlyTypes(report); });
     if (oldest == queue.end()) {
         return false;
     }
