@@ -17,12 +17,12 @@ class BrowserError(Exception):
 
 
 class BrowserPage:
-    def __init__(self, chromium='chromium', start_timeout=30.0):
+    def __init__(self, chromium='chromium', start_timeout=30.0, window_size=(1024, 768), extra_args=()):
         self.profile = tempfile.mkdtemp(prefix='plasma-web-')
         args = [chromium, '--headless=new', '--disable-gpu', '--no-first-run',
                 '--disable-background-networking', '--disable-component-update', '--disable-sync',
                 f'--user-data-dir={self.profile}', '--remote-debugging-port=0',
-                '--window-size=1024,768', 'about:blank']
+                f'--window-size={window_size[0]},{window_size[1]}', *extra_args, 'about:blank']
         if os.geteuid() == 0:
             # Chromium refuses to run as root with its sandbox.
             args.insert(1, '--no-sandbox')
@@ -90,14 +90,19 @@ class BrowserPage:
         return result['result'].get('value')
 
     def wait_for(self, expression, timeout, what):
-        """Polls `expression` until it is truthy; its value, or BrowserError naming `what`."""
+        """Polls `expression` until it is truthy; its value, or BrowserError naming `what`. An
+        expression that throws (a page still loading has no such element yet) is not yet true."""
         deadline = time.monotonic() + timeout
         while True:
-            value = self.evaluate(expression)
+            try:
+                value = self.evaluate(expression)
+                failure = ''
+            except BrowserError as error:
+                value, failure = None, f' (last: {error})'
             if value:
                 return value
             if time.monotonic() > deadline:
-                raise BrowserError(f'timed out after {timeout} s waiting for {what}')
+                raise BrowserError(f'timed out after {timeout} s waiting for {what}{failure}')
             time.sleep(0.1)
 
     def console_lines(self):
@@ -106,7 +111,8 @@ class BrowserPage:
             if event.get('method') == 'Runtime.consoleAPICalled':
                 lines.append(' '.join(str(a.get('value', a.get('description', ''))) for a in event['params']['args']))
             elif event.get('method') == 'Runtime.exceptionThrown':
-                lines.append('exception: ' + event['params']['exceptionDetails'].get('text', ''))
+                details = event['params']['exceptionDetails']
+                lines.append(f"exception: {details.get('text', '')} {details.get('exception', {}).get('description', '')}")
         return lines
 
     def navigate(self, url):

@@ -10,6 +10,7 @@
 #include "message_sequence.h"
 #include "testing/testing.h"
 #include "user32/input.h"
+#include "user32/menu_loop.h"
 
 namespace {
 
@@ -410,6 +411,25 @@ TEST_F(MenuLoop, LosingActivationEndsTheMenuBeforeTheWindowIsDeactivated)
         winlayer::input::WindowActivated(window);
         Pump();
         Log().Take();
+    }
+}
+
+TEST(MenuSpot, ARoundTripThroughTheThirtyTwoBitsOfAnLParamInEveryBuild)
+{
+    using winlayer::input::MenuSpot;
+    using Where = MenuSpot::Where;
+    for (const Where where : {Where::Bar, Where::Popup, Where::Outside}) {
+        for (const int position : {-1, 0, 5, int{winlayer::kSpotField} - 1}) {
+            for (const int popupOf : {-1, 0, 1, int{winlayer::kSpotField} - 1}) {
+                const LPARAM packed = winlayer::EncodeMenuSpot(MenuSpot{where, position, popupOf});
+                // The web build's LPARAM is 32 bits wide: nothing may lie above them.
+                EXPECT_EQ(static_cast<std::uint64_t>(packed) >> 32, 0u);
+                const MenuSpot back = winlayer::DecodeMenuSpot(packed);
+                EXPECT_EQ(back.where, where);
+                EXPECT_EQ(back.position, position);
+                EXPECT_EQ(back.popupOf, popupOf);
+            }
+        }
     }
 }
 

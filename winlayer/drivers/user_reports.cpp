@@ -31,6 +31,7 @@ std::size_t SendToCore(std::vector<UserReport>& reports)
         switch (report.kind) {
         case Kind::ClientArea: report.serial = input::ClientAreaChanged(report.window, report.area); break;
         case Kind::FrameDragged: taken = input::FrameDragged(report.window, report.first, report.second); break;
+        case Kind::CaptionDragged: input::CaptionDragged(report.window, report.first, report.second); break;
         case Kind::Minimize: taken = input::MinimizeClicked(report.window); break;
         case Kind::Restore: taken = input::RestoreClicked(report.window); break;
         case Kind::Close: taken = input::CloseClicked(report.window); break;
@@ -38,6 +39,9 @@ std::size_t SendToCore(std::vector<UserReport>& reports)
         case Kind::Key:
             taken = input::KeyPressed(report.window, static_cast<UINT>(report.first), report.withAlt);
             break;
+        case Kind::Deactivated: input::WindowDeactivated(report.window); break;
+        case Kind::Activated: input::WindowActivated(report.window); break;
+        case Kind::Scale: input::ScaleChanged(report.window, report.scale); break;
         }
         if (!taken) {
             break;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -18,6 +19,52 @@ constexpr Words4 kColourBits4 = {kColourBits, kColourBits, kColourBits, kColourB
 
 Words4 Splat(std::uint32_t word) { return Words4{word, word, word, word}; }
 
+// Four DIB words enlarged K times are K vectors of pixels, vector V's lane J showing word
+// (4V + J) / K: one fixed shuffle each, so that the line is written in whole vectors, none of
+// them twice. (Writing each word's K copies as overlapping vectors was a third as fast, and in
+// WebAssembly a sixth.)
+template <int K, int V>
+Words4 EnlargedVector(Words4 words)
+{
+    return __builtin_shufflevector(words, words, (4 * V) / K, (4 * V + 1) / K, (4 * V + 2) / K, (4 * V + 3) / K);
+}
+
+void Store(std::uint32_t* to, Words4 words) { std::memcpy(to, &words, sizeof words); }
+
+template <int K, int... V>
+void StoreEnlarged(std::uint32_t* to, Words4 words, std::integer_sequence<int, V...>)
+{
+    (Store(to + 4 * V, EnlargedVector<K, V>(words)), ...);
+}
+
+// The first words of `words` DIB words, four at a time, enlarged K times; how many it took.
+template <int K>
+std::int64_t EnlargeBlocks(std::uint32_t* to, std::int64_t words, const unsigned char* from)
+{
+    std::int64_t done = 0;
+    for (; done + 4 <= words; done += 4) {
+        Words4 block;
+        std::memcpy(&block, from + done * 4, sizeof block);
+        StoreEnlarged<K>(to + done * K, block & kColourBits4, std::make_integer_sequence<int, K>{});
+    }
+    return done;
+}
+
+// The factors a line is commonly enlarged by have their shuffles; others take none (0 words).
+std::int64_t EnlargeInBlocks(std::uint32_t* to, std::int64_t words, const unsigned char* from, std::int64_t k)
+{
+    switch (k) {
+    case 2: return EnlargeBlocks<2>(to, words, from);
+    case 3: return EnlargeBlocks<3>(to, words, from);
+    case 4: return EnlargeBlocks<4>(to, words, from);
+    case 5: return EnlargeBlocks<5>(to, words, from);
+    case 6: return EnlargeBlocks<6>(to, words, from);
+    case 7: return EnlargeBlocks<7>(to, words, from);
+    case 8: return EnlargeBlocks<8>(to, words, from);
+    default: return 0;
+    }
+}
+
 }  // namespace
 
 std::uint32_t Word(const unsigned char* row, std::int64_t column)
@@ -27,22 +74,136 @@ std::uint32_t Word(const unsigned char* row, std::int64_t column)
     return word;
 }
 
-void CopyColours(std::uint32_t* to, const unsigned char* from, std::int64_t count)
+namespace {
+
+void CopyColoursIn16Bytes(std::uint32_t* to, const unsigned char* from, std::int64_t count)
 {
+    // Sixteen words a step, all four vectors loaded before any is stored: as fast natively as
+    // eight, and three times as fast in WebAssembly, whose engine checks for interrupts at every
+    // turn of a loop.
     std::int64_t i = 0;
-    for (; i + 8 <= count; i += 8) {
-        Words4 low;
-        Words4 high;
-        std::memcpy(&low, from + i * 4, sizeof low);
-        std::memcpy(&high, from + i * 4 + 16, sizeof high);
-        low &= kColourBits4;
-        high &= kColourBits4;
-        std::memcpy(to + i, &low, sizeof low);
-        std::memcpy(to + i + 4, &high, sizeof high);
+    for (; i + 16 <= count; i += 16) {
+        Words4 a;
+        Words4 b;
+        Words4 c;
+        Words4 d;
+        std::memcpy(&a, from + i * 4, sizeof a);
+        std::memcpy(&b, from + i * 4 + 16, sizeof b);
+        std::memcpy(&c, from + i * 4 + 32, sizeof c);
+        std::memcpy(&d, from + i * 4 + 48, sizeof d);
+        Store(to + i, a & kColourBits4);
+        Store(to + i + 4, b & kColourBits4);
+        Store(to + i + 8, c & kColourBits4);
+        Store(to + i + 12, d & kColourBits4);
     }
     for (; i < count; ++i) {
         to[i] = Word(from, i) & kColourBits;
     }
+}
+
+#if WINLAYER_HAS_AVX2_PATH
+
+bool HasAvx2()
+{
+    static const bool supported = __builtin_cpu_supports("avx2");
+    return supported;
+}
+
+bool HasAvx512()
+{
+    static const bool supported = __builtin_cpu_supports("avx512f");
+    return supported;
+}
+
+// The same in wider vectors: the 1:1 copy of every presented frame then runs as fast as a
+// memcpy of the same bytes in 64-byte ones, about a quarter slower in 32-byte ones and twice as
+// slow in 16-byte ones (see bench/stretch_dib_bench.cpp). The stores are aligned, as a store
+// across two cache lines costs about as much as two: the words before the first 64-byte
+// boundary and the last ones go in masked vectors, which touch nothing outside them.
+// `words` (below 16) words, in one masked vector.
+__attribute__((target("avx512f"))) void CopyFewColours(std::uint32_t* to, const unsigned char* from,
+                                                       std::int64_t words)
+{
+    const auto lanes = static_cast<__mmask16>((1u << words) - 1);
+    const __m512i picked = _mm512_maskz_loadu_epi32(lanes, from);
+    _mm512_mask_storeu_epi32(to, lanes, _mm512_and_si512(picked, _mm512_set1_epi32(static_cast<int>(kColourBits))));
+}
+
+__attribute__((target("avx512f"))) void CopyColoursIn64Bytes(std::uint32_t* to, const unsigned char* from,
+                                                             std::int64_t count)
+{
+    const __m512i colourBits = _mm512_set1_epi32(static_cast<int>(kColourBits));
+    const auto misaligned = static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(to) % 64 / 4);
+    std::int64_t i = std::min<std::int64_t>(count, misaligned == 0 ? 0 : 16 - misaligned);
+    if (i > 0) {
+        CopyFewColours(to, from, i);
+    }
+    for (; i + 16 <= count; i += 16) {
+        const __m512i words = _mm512_loadu_si512(from + i * 4);
+        _mm512_store_si512(to + i, _mm512_and_si512(words, colourBits));
+    }
+    if (i < count) {
+        CopyFewColours(to + i, from + i * 4, count - i);
+    }
+}
+
+// Here the first and the last eight words go in unaligned vectors that overlap the aligned ones.
+__attribute__((target("avx2"))) void CopyColoursIn32Bytes(std::uint32_t* to, const unsigned char* from,
+                                                          std::int64_t count)
+{
+    if (count < 8) {
+        CopyColoursIn16Bytes(to, from, count);
+        return;
+    }
+    const __m256i colourBits = _mm256_set1_epi32(static_cast<int>(kColourBits));
+    const auto source = [from](std::int64_t i) { return reinterpret_cast<const __m256i*>(from + i * 4); };
+    const auto destination = [to](std::int64_t i) { return reinterpret_cast<__m256i*>(to + i); };
+    _mm256_storeu_si256(destination(0), _mm256_and_si256(_mm256_loadu_si256(source(0)), colourBits));
+    for (std::int64_t i = 8 - static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(to) % 32 / 4);
+         i + 8 <= count; i += 8) {
+        _mm256_store_si256(destination(i), _mm256_and_si256(_mm256_loadu_si256(source(i)), colourBits));
+    }
+    _mm256_storeu_si256(destination(count - 8),
+                        _mm256_and_si256(_mm256_loadu_si256(source(count - 8)), colourBits));
+}
+
+#endif
+
+}  // namespace
+
+bool CanCopyInVectorsOf(std::uint32_t vectorBytes)
+{
+#if WINLAYER_HAS_AVX2_PATH
+    if (vectorBytes == 64) {
+        return HasAvx512();
+    }
+    if (vectorBytes == 32) {
+        return HasAvx2();
+    }
+#endif
+    return vectorBytes == 16;
+}
+
+void CopyColoursInVectorsOf([[maybe_unused]] std::uint32_t vectorBytes, std::uint32_t* to, const unsigned char* from,
+                            std::int64_t count)
+{
+#if WINLAYER_HAS_AVX2_PATH
+    if (vectorBytes == 64) {
+        CopyColoursIn64Bytes(to, from, count);
+        return;
+    }
+    if (vectorBytes == 32) {
+        CopyColoursIn32Bytes(to, from, count);
+        return;
+    }
+#endif
+    CopyColoursIn16Bytes(to, from, count);
+}
+
+void CopyColours(std::uint32_t* to, const unsigned char* from, std::int64_t count)
+{
+    static const std::uint32_t widest = CanCopyInVectorsOf(64) ? 64 : CanCopyInVectorsOf(32) ? 32 : 16;
+    CopyColoursInVectorsOf(widest, to, from, count);
 }
 
 void Replicate(std::uint32_t* to, std::int64_t count, const unsigned char* from, std::int64_t shown, std::int64_t k)
@@ -54,26 +215,13 @@ void Replicate(std::uint32_t* to, std::int64_t count, const unsigned char* from,
     count -= head;
     from += 4;
     const std::int64_t whole = count / k;
-    std::int64_t done = 0;
-    if (k == 2) {
-        // Four words become two vectors of pairs.
-        for (; done + 4 <= whole; done += 4) {
-            Words4 words;
-            std::memcpy(&words, from + done * 4, sizeof words);
-            words &= kColourBits4;
-            const Words4 low = {words[0], words[0], words[1], words[1]};
-            const Words4 high = {words[2], words[2], words[3], words[3]};
-            std::memcpy(to + done * 2, &low, sizeof low);
-            std::memcpy(to + done * 2 + 4, &high, sizeof high);
-        }
-    } else {
-        // Each word fills its k pixels four at a time, spilling at most three pixels into the
-        // next word's, which that word then overwrites; the last whole word spills nowhere.
-        for (; done + 1 < whole; ++done) {
-            const Words4 words = Splat(Word(from, done) & kColourBits);
-            for (std::int64_t i = 0; i < k; i += 4) {
-                std::memcpy(to + done * k + i, &words, sizeof words);
-            }
+    std::int64_t done = EnlargeInBlocks(to, whole, from, k);
+    // Each further word fills its k pixels four at a time, spilling at most three pixels into
+    // the next word's, which that word then overwrites; the last whole word spills nowhere.
+    for (; done + 1 < whole; ++done) {
+        const Words4 words = Splat(Word(from, done) & kColourBits);
+        for (std::int64_t i = 0; i < k; i += 4) {
+            std::memcpy(to + done * k + i, &words, sizeof words);
         }
     }
     for (; done < whole; ++done) {
@@ -163,11 +311,7 @@ void FinishStreaming() {}
 
 #if WINLAYER_HAS_AVX2_PATH
 
-bool CanPermuteLanes()
-{
-    static const bool supported = __builtin_cpu_supports("avx2");
-    return supported;
-}
+bool CanPermuteLanes() { return HasAvx2(); }
 
 __attribute__((target("avx2"))) void PermuteLanes(std::uint32_t* to, std::size_t blockCount, const std::int32_t* bases,
                                                   const LaneBlock* lanes, const unsigned char* from)

@@ -4,7 +4,7 @@
 
 namespace winlayer {
 
-void FrameMailbox::Publish(int width, int height, POINT origin, std::vector<std::uint32_t>& pixels)
+void FrameMailbox::Publish(int width, int height, POINT origin, double scale, std::vector<std::uint32_t>& pixels)
 {
     Frame& frame = frames_[back_];
     // The storage that comes back allocates only when the size grows past it; sized before the
@@ -13,6 +13,7 @@ void FrameMailbox::Publish(int width, int height, POINT origin, std::vector<std:
     frame.width = width;
     frame.height = height;
     frame.origin = origin;
+    frame.scale = scale;
     std::swap(frame.pixels, pixels);
     published_ = back_;
     back_ = middle_.exchange(back_ | kFresh, std::memory_order_acq_rel) & ~kFresh;

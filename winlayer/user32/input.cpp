@@ -66,6 +66,13 @@ void DragFrame(HWND window, SIZE size)
     SendMessageA(window, WM_EXITSIZEMOVE, 0, 0);
 }
 
+void DragCaption(HWND window, POINT place)
+{
+    SendMessageA(window, WM_ENTERSIZEMOVE, 0, 0);
+    SetWindowPos(window, nullptr, place.x, place.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageA(window, WM_EXITSIZEMOVE, 0, 0);
+}
+
 std::optional<MSG> CloseButtonPressed(HWND window)
 {
     auto lock = LockLayer();
@@ -176,6 +183,9 @@ std::optional<MSG> TakeInput(const InputRecord& record)
     case Kind::FrameDragged:
         DragFrame(window, record.frameSize);
         return std::nullopt;
+    case Kind::CaptionDragged:
+        DragCaption(window, record.framePlace);
+        return std::nullopt;
     case Kind::Minimize:
         return MakeMessage(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
     case Kind::Restore:
@@ -231,6 +241,13 @@ bool FrameDragged(HWND window, int width, int height)
     return Queue(record);
 }
 
+void CaptionDragged(HWND window, int x, int y)
+{
+    InputRecord record = Report(Kind::CaptionDragged, window);
+    record.framePlace = POINT{x, y};
+    Queue(record);
+}
+
 bool MinimizeClicked(HWND window) { return Queue(Report(Kind::Minimize, window)); }
 
 bool RestoreClicked(HWND window) { return Queue(Report(Kind::Restore, window)); }
@@ -270,6 +287,19 @@ bool MenuPointer(HWND window, PointerAction action, MenuSpot spot)
     record.action = action;
     record.spot = spot;
     return Queue(record);
+}
+
+void ScaleChanged(HWND window, double scale)
+{
+    // No message: only the window's surface changes, to the display's device pixels.
+    LayerLock own;
+    const LayerLock& lock = HoldLayerForReport(own);
+    Window* record = FindWindowRecord(lock, window);
+    if (record == nullptr || !(scale >= 0.5 && scale <= 8) || scale == record->scale) {
+        return;
+    }
+    record->scale = scale;
+    FitSurface(lock, *record);
 }
 
 void WindowDeactivated(HWND window)

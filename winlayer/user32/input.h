@@ -51,6 +51,10 @@ ReportSerial ClientAreaChanged(HWND window, const ClientAreaSeen& seen);
 // The user dragged the window's Win32 frame until the window measured `width` x `height` (the
 // headless display's user and the web page's, who see the Win32 frame itself).
 bool FrameDragged(HWND window, int width, int height);
+// The user dragged the window by its caption until the frame's top-left corner was at (x, y),
+// screen coordinates (the web page's user): WM_MOVE as Win32 sends it, in the size-move loop.
+// Never refused, as a change of the window's place.
+void CaptionDragged(HWND window, int x, int y);
 bool MinimizeClicked(HWND window);
 bool RestoreClicked(HWND window);
 // The close button of the caption clicked: Win32's road is WM_NCLBUTTONDOWN on HTCLOSE, which
@@ -77,6 +81,12 @@ void WaitForRoom(HWND window, std::chrono::milliseconds bound);
 // matters.
 bool DropsTyping(HWND window);
 
+// The display shows the window at `scale` of its device pixels to one logical pixel (2 on a
+// screen of twice the density, 1.5, and so on; 0.5 to 8). The program is told nothing and still
+// sees logical pixels, as Windows keeps a program that declares no DPI awareness; the window's
+// frames come in device pixels from now on, the program's StretchDIBits stretched straight to
+// them. Taken at once, from any thread.
+void ScaleChanged(HWND window, double scale);
 // The display no longer shows the window as the active one: the user activated another
 // program, or another tab or window of the browser. As on Win32, a menu the window's thread
 // tracks ends first (WM_CANCELMODE, whose default handling ends the menu loop, which closes with

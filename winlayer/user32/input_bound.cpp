@@ -42,6 +42,7 @@ bool OfTheWindowsState(const InputRecord& report)
     switch (report.kind) {
     case Kind::ClientArea:
     case Kind::FrameDragged:
+    case Kind::CaptionDragged:
     case Kind::CancelMode:
     case Kind::Deactivated:
     case Kind::Activated:

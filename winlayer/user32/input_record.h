@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 
+#include "kernel32/layer_lock.h"
 #include "user32/input.h"
 
 namespace winlayer {
@@ -17,6 +18,7 @@ struct InputRecord {
     enum class Kind {
         ClientArea,       // the display shows the client area elsewhere, or at another size
         FrameDragged,     // the user dragged the Win32 frame to `frameSize`
+        CaptionDragged,   // the user dragged the caption until the frame was at `framePlace`
         Minimize,         // the caption's minimise button
         Restore,          // restored from the task bar, the icon
         CloseButton,      // the caption's close button
@@ -33,6 +35,7 @@ struct InputRecord {
     input::ReportSerial serial = 0;  // given as it is queued: rising in the order reports come
     input::ClientAreaSeen area;      // ClientArea
     SIZE frameSize{};                // FrameDragged
+    POINT framePlace{};              // CaptionDragged: the frame's top-left corner
     UINT code = 0;                   // Key: the virtual key. MenuItem: the command
     bool withAlt = false;            // Key
     bool release = false;            // Key: its release rather than its press
@@ -50,6 +53,9 @@ struct Queued {
     bool refused = false;  // the queue is full of what it does not drop
 };
 Queued QueueInput(std::span<InputRecord> reports);
+// The layer's lock for a report: the one an input::ReportBatch living on this thread holds
+// (taken for the batch if it has not been yet), or else `own`, taken.
+LayerLock& HoldLayerForReport(LayerLock& own);
 // Whether a flood of typing has filled the queue of the window's thread: a key that only types
 // is dropped at once then, without the layer's lock, and without being made into records.
 bool TypingFloodFills(HWND window);

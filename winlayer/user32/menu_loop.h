@@ -30,7 +30,11 @@ constexpr UINT kMenuPointerMessage = 0x03FE;
 // cancelled it (CancelMenuLoop); it too reaches the loop only, which takes it for an Escape out.
 constexpr UINT kMenuCancelMessage = 0x03FD;
 
+// A pointer report's spot packed in the message's LPARAM and back; positions from -1 to
+// kSpotField - 1.
+constexpr unsigned kSpotField = 0x7FFF;
 LPARAM EncodeMenuSpot(input::MenuSpot spot);
+input::MenuSpot DecodeMenuSpot(LPARAM value);
 
 // WM_CANCELMODE's default handling: the window's running menu loop is to end. False when none
 // tracks its menu.

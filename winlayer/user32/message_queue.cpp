@@ -175,13 +175,22 @@ bool TypingFloodFills(HWND window)
     return window != nullptr && floodedWindow.load(std::memory_order_relaxed) == window;
 }
 
+LayerLock& HoldLayerForReport(LayerLock& own)
+{
+    if (tBatchLock == nullptr) {
+        own = LockLayer();
+        return own;
+    }
+    if (!tBatchLock->owns_lock()) {
+        *tBatchLock = LockLayer();
+    }
+    return *tBatchLock;
+}
+
 Queued QueueInput(std::span<InputRecord> reports)
 {
     LayerLock own;
-    if (tBatchLock != nullptr && !tBatchLock->owns_lock()) {
-        *tBatchLock = LockLayer();
-    }
-    LayerLock& lock = tBatchLock != nullptr ? *tBatchLock : (own = LockLayer());
+    LayerLock& lock = HoldLayerForReport(own);
     Window* window = FindWindowRecord(lock, reports.front().window);
     if (window == nullptr || window->owner->thread->finished) {
         return Queued{};

@@ -65,6 +65,7 @@ void XWindow::Create(XConnection& x)
     wmHints.input = True;
     XSetWMHints(d, xid, &wmHints);
     SetIdentity(x, xid);
+    scale = x.scale;
     presenter = std::make_unique<FramePresenter>(d, x.visual, x.format, x.imageGc,
                                                  x.sharedMemory, x.atoms.frameTaken);
 }
@@ -129,7 +130,7 @@ void XWindow::Present(Clock::time_point now)
         return;
     }
     const Frame& frame = *frameShown;
-    const POINT at{frame.origin.x, Strip() + frame.origin.y};
+    const POINT at{frame.origin.x, ScreenStrip() + frame.origin.y};
     if (frameToShow) {
         frameToShow = false;
         repaintWanted = false;
