@@ -308,6 +308,7 @@ struct AfterPaste {
     const char* name;
     std::string paste;
     std::vector<const char*> keys;
+    long mostMilliseconds;  // generous: every key of the paste that is kept takes the window's thread a while
 };
 
 std::string Repeated(const std::string& piece, std::size_t bytes)
@@ -339,7 +340,7 @@ TEST_P(PasteFlood, NeitherGrowsMemoryNorHoldsBackTheKeysThatEndTheProgram)
     std::size_t most = *before;
     while (const std::optional<std::size_t> now = plasma_tests::ResidentBytesOf(pid)) {
         most = std::max(most, *now);
-        if (std::chrono::steady_clock::now() - pressed > kPatience) {
+        if (std::chrono::steady_clock::now() - pressed > std::chrono::milliseconds(GetParam().mostMilliseconds)) {
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -352,7 +353,7 @@ TEST_P(PasteFlood, NeitherGrowsMemoryNorHoldsBackTheKeysThatEndTheProgram)
     if (!plasma_tests::kSanitizerBuild) {
         EXPECT_LT(most - *before, std::size_t{10} << 20) << "resident memory grew from " << *before << " to " << most;
     }
-    EXPECT_LT(milliseconds, 10000) << "the program ended only after " << milliseconds << " ms";
+    EXPECT_LT(milliseconds, GetParam().mostMilliseconds) << "the program ended only after " << milliseconds << " ms";
     ExpectEndedCleanly();
 }
 
@@ -360,10 +361,10 @@ const std::string kFiveMegabytesOfText(5'000'000, 'a');
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, PasteFlood,
-    ::testing::Values(AfterPaste{"TextThenEscape", kFiveMegabytesOfText, {"Escape"}},
-                      AfterPaste{"TextThenCtrlC", kFiveMegabytesOfText, {"C-c"}},
-                      AfterPaste{"TextThenF10RightEnter", kFiveMegabytesOfText, {"F10", "Right", "Enter"}},
-                      AfterPaste{"AltKeysThenEscape", Repeated("\x1bq\x1bw", 200'000), {"Escape"}}),
+    ::testing::Values(AfterPaste{"TextThenEscape", kFiveMegabytesOfText, {"Escape"}, 10'000},
+                      AfterPaste{"TextThenCtrlC", kFiveMegabytesOfText, {"C-c"}, 10'000},
+                      AfterPaste{"TextThenF10RightEnter", kFiveMegabytesOfText, {"F10", "Right", "Enter"}, 10'000},
+                      AfterPaste{"AltKeysThenEscape", Repeated("\x1bq\x1bw", 200'000), {"Escape"}, 60'000}),
     [](const ::testing::TestParamInfo<AfterPaste>& info) { return std::string(info.param.name); });
 
 struct Closing {

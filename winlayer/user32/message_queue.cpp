@@ -18,12 +18,17 @@ namespace {
 // which drops or queues a key that only types one way or the other.
 std::atomic<HWND> floodedWindow{nullptr};
 
-// Room again for what a flood dropped once the thread has taken all it had (what comes
-// meanwhile would only crowd in behind what the queue holds), or once the window has gone.
+// Room again once the thread has taken all it had: a driver waiting for room hears of it
+// (input::WaitForRoom), and what a flood dropped is taken again (what came meanwhile would only
+// have crowded in behind what the queue held), as it is once the window has gone.
 void NoteInputTaken(const LayerLock& lock, const ThreadQueue& queue)
 {
+    if (!queue.input.empty()) {
+        return;
+    }
+    NotifyObservers(lock);
     const HWND flooded = floodedWindow.load(std::memory_order_relaxed);
-    if (flooded == nullptr || !queue.input.empty()) {
+    if (flooded == nullptr) {
         return;
     }
     const Window* window = FindWindowRecord(lock, flooded);
@@ -162,7 +167,7 @@ thread_local LayerLock* tBatchLock = nullptr;
 
 void input::WaitForRoom(HWND window, std::chrono::milliseconds bound)
 {
-    // The thread, idle again, has taken all it had: observers hear of it.
+    // Observers hear when the thread has taken all it had (NoteInputTaken).
     auto lock = LockLayer();
     WaitAsObserver(lock, bound, [&] {
         const Window* record = FindWindowRecord(lock, window);
