@@ -90,6 +90,9 @@ public:
     // A key typed on the keyboard, through XTest, with the window focused (as a window manager
     // focuses the window the user works in); Alt held down around it when `withAlt`.
     void TypeKey(Window window, unsigned long keysym, bool withAlt = false);
+    // The key typed `times` times over, as fast as the server takes it (a program typing at
+    // the display), then Escape once; returns once the server has taken them all.
+    void FloodWithKeyThenEscape(Window window, unsigned long keysym, long times);
     void ClickAt(Window window, int x, int y);  // button 1, through XTest
     void MovePointerTo(Window window, int x, int y);
     void PressAt(Window window, int x, int y);  // button 1 down, through XTest

@@ -7,6 +7,9 @@ namespace winlayer {
 void FrameMailbox::Publish(int width, int height, POINT origin, double scale, std::vector<std::uint32_t>& pixels)
 {
     Frame& frame = frames_[back_];
+    // The storage that comes back allocates only when the size grows past it; sized before the
+    // trade, so that without memory for it the caller's pixels stay as they were.
+    frame.pixels.resize(pixels.size());
     frame.width = width;
     frame.height = height;
     frame.origin = origin;
