@@ -130,6 +130,7 @@ void XWindow::Present(Clock::time_point now)
     }
     const Frame& frame = *frameShown;
     const POINT at{frame.origin.x, Strip() + frame.origin.y};
+    presenter->SendParts(now);  // of the frame on its way, as far as the link has room
     if (frameToShow) {
         frameToShow = false;
         repaintWanted = false;
