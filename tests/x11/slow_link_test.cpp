@@ -15,6 +15,7 @@
 #include "common/program_caption.h"
 #include "menu_reading.h"
 #include "own_xvfb.h"
+#include "plasma_on_x11.h"
 #include "throttled_link.h"
 #include "x11_observer.h"
 
@@ -24,7 +25,6 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kMenuStrip = 19;
 // 1200 x 881: a frame is 4.2 MB, four seconds of a 1 MB/s link.
 constexpr int kWidth = 1200;
 constexpr int kHeight = 881;
@@ -86,14 +86,7 @@ TEST_P(PlasmaOverASlowLink, ThePopupAndEscapeGoAheadOfThePicture)
     observer.ClickAt(window, labels[0].Middle(), kMenuStrip / 2);
     auto popupDrawn = [&] {
         const Window popup = observer.MappedPopup();
-        if (popup == 0) {
-            return false;
-        }
-        const auto [width, height] = observer.Size(popup);
-        const PopupLook look = ReadPopup(observer.Pixels(popup, 0, 0, width, height), width, height,
-                                         winlayer::menu_look::kPopupBorderWidth + winlayer::menu_look::kPopupPadding,
-                                         winlayer::menu_look::kPopupCheckColumn);
-        return look.items.size() == 5;
+        return popup != 0 && ReadPopupWindow(observer, popup).items.size() == 5;
     };
     const bool opened = WaitFor(popupDrawn, link.popupWithin);
     const int popupMs = Milliseconds(Clock::now() - clicked);

@@ -124,9 +124,10 @@ std::optional<MSG> MenuPointerMoved(HWND window, PointerAction action, MenuSpot 
     return std::nullopt;
 }
 
-// The first half of losing activation: WM_CANCELMODE to a window whose menu is tracked. Its
-// default handling cancels the loop, which the message made here wakes to end; the loop's
-// closing messages then come before the deactivation, the next report.
+// The first half of losing activation, or of the display moving or sizing the window:
+// WM_CANCELMODE to a window whose menu is tracked. Its default handling cancels the loop, which
+// the message made here wakes to end; the loop's closing messages then come before the next
+// report (the deactivation, the new place).
 std::optional<MSG> CancelMode(HWND window)
 {
     {
@@ -209,6 +210,8 @@ using Kind = InputRecord::Kind;
 
 ReportSerial ClientAreaChanged(HWND window, const ClientAreaSeen& seen)
 {
+    // A pop-up never outlives its place: a tracked menu ends before the window moves or sizes.
+    QueueInput(Report(Kind::CancelMode, window));
     InputRecord record = Report(Kind::ClientArea, window);
     record.area = seen;
     return QueueInput(record);
@@ -216,6 +219,7 @@ ReportSerial ClientAreaChanged(HWND window, const ClientAreaSeen& seen)
 
 void FrameDragged(HWND window, int width, int height)
 {
+    QueueInput(Report(Kind::CancelMode, window));
     InputRecord record = Report(Kind::FrameDragged, window);
     record.frameSize = SIZE{width, height};
     QueueInput(record);

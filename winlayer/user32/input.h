@@ -22,10 +22,12 @@ struct ClientAreaSeen {
     std::optional<bool> maximized;
 };
 // The report's serial, which the core's placement answering it names (Placement::answers); 0
-// when the window is gone.
+// when the window is gone. A menu the window's thread tracks ends first (WM_CANCELMODE, as
+// for deactivation): its pop-up does not outlive its place.
 ReportSerial ClientAreaChanged(HWND window, const ClientAreaSeen& seen);
 // The user dragged the window's Win32 frame until the window measured `width` x `height` (the
-// headless display's user and the web page's, who see the Win32 frame itself).
+// headless display's user and the web page's, who see the Win32 frame itself). A tracked menu
+// ends first, as above.
 void FrameDragged(HWND window, int width, int height);
 void MinimizeClicked(HWND window);
 void RestoreClicked(HWND window);
