@@ -30,6 +30,8 @@ void SendToCore(std::vector<UserReport>& reports)
         case Kind::Close: input::CloseClicked(report.window); break;
         case Kind::MenuPointer: input::MenuPointer(report.window, report.action, report.spot); break;
         case Kind::Key: input::KeyPressed(report.window, static_cast<UINT>(report.first), report.withAlt); break;
+        case Kind::Deactivated: input::WindowDeactivated(report.window); break;
+        case Kind::Activated: input::WindowActivated(report.window); break;
         }
     }
 }

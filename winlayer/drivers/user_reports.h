@@ -11,7 +11,17 @@
 namespace winlayer {
 
 struct UserReport {
-    enum class Kind { ClientArea, FrameDragged, Minimize, Restore, Close, Key, MenuPointer } kind;
+    enum class Kind {
+        ClientArea,
+        FrameDragged,
+        Minimize,
+        Restore,
+        Close,
+        Key,
+        MenuPointer,
+        Deactivated,  // the display shows another window (another program's) as the active one
+        Activated,    // and then this one again
+    } kind;
     HWND window;
     // FrameDragged: the frame's new width and height, from a display that draws the Win32 frame
     // itself (the web page). Key: the virtual key.

@@ -175,6 +175,7 @@ void EventLoop::DestroyXWindow(HWND handle, XWindow& window)
     if (popup_.owner == handle) {
         ClosePopup();
     }
+    HoldKeyboard(handle, window, false);
     window.Destroy(x_);
 }
 

@@ -142,31 +142,28 @@ void MenuPainter::DrawBar(Window window, int width, const std::vector<MenuEntry>
     }
 }
 
-void MenuPainter::DrawPopup(Window window, SIZE size, const std::vector<MenuEntry>& items, int highlighted) const
+void MenuPainter::DrawPopup(Drawable drawable, SIZE size, const std::vector<MenuEntry>& items, int highlighted) const
 {
     const RECT whole{0, 0, size.cx, size.cy};
-    // The window's own background too, so that what the server shows before the next drawing
-    // (an exposure) is already the pop-up's colour.
-    XSetWindowBackground(display_, window, format_.PixelOf(look::kPopup));
-    Fill(window, whole, look::kPopup);
-    Frame(window, whole, look::kPopupBorder);
+    Fill(drawable, whole, look::kPopup);
+    Frame(drawable, whole, look::kPopupBorder);
     for (std::size_t i = 0; i < items.size(); ++i) {
         const MenuEntry& item = items[i];
         const RECT& r = item.rect;
         if (item.separator) {
             const int y = static_cast<int>(r.top + r.bottom) / 2;
-            Fill(window, RECT{r.left + look::kPopupCheckColumn, y, r.right, y + 1}, look::kSeparator);
+            Fill(drawable, RECT{r.left + look::kPopupCheckColumn, y, r.right, y + 1}, look::kSeparator);
             continue;
         }
         if (static_cast<int>(i) == highlighted) {
-            Fill(window, r, look::kPopupHot);
+            Fill(drawable, r, look::kPopupHot);
         }
         if (item.checked) {
-            DrawCheckMark(window, r, item.grayed);
+            DrawCheckMark(drawable, r, item.grayed);
         }
-        DrawText(window, static_cast<int>(r.left) + look::kPopupCheckColumn, r, item.label, item.grayed);
+        DrawText(drawable, static_cast<int>(r.left) + look::kPopupCheckColumn, r, item.label, item.grayed);
         if (!item.shortcut.empty()) {
-            DrawText(window, static_cast<int>(r.right) - look::kPopupRightPadding - font_->TextWidth(item.shortcut), r,
+            DrawText(drawable, static_cast<int>(r.right) - look::kPopupRightPadding - font_->TextWidth(item.shortcut), r,
                      item.shortcut, item.grayed);
         }
     }

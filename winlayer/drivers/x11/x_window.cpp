@@ -53,9 +53,10 @@ void XWindow::Create(XConnection& x)
     XSetWindowAttributes attributes{};
     attributes.background_pixel = 0;
     attributes.bit_gravity = NorthWestGravity;
-    // PropertyChangeMask: the window manager's frame extents and maximising.
+    // PropertyChangeMask: the window manager's frame extents and maximising; FocusChangeMask: the
+    // window's activation.
     attributes.event_mask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
-                            PointerMotionMask | StructureNotifyMask | PropertyChangeMask;
+                            PointerMotionMask | StructureNotifyMask | PropertyChangeMask | FocusChangeMask;
     xid = XCreateWindow(d, x.root, 0, 0, 1, 1, 0, DefaultDepth(d, x.screen), InputOutput, x.visual,
                         CWBackPixel | CWBitGravity | CWEventMask, &attributes);
     Atom protocols[] = {x.atoms.wmDeleteWindow};
