@@ -158,7 +158,7 @@ std::vector<std::vector<StyledCell>> ParseStyledRows(const std::vector<std::stri
 
 bool TmuxPane::Available() { return !Run({"tmux", "-V"}).empty(); }
 
-TmuxPane::TmuxPane(int columns, int rows, const std::string& command)
+TmuxPane::TmuxPane(int columns, int rows, const std::string& command) : columns_(columns), rows_(rows)
 {
     static std::atomic<int> count{0};
     socket_ = "plasma-terminal-" + std::to_string(getpid()) + "-" + std::to_string(count++);
@@ -181,6 +181,9 @@ TmuxPane::TmuxPane(int columns, int rows, const std::string& command)
 
 TmuxPane::~TmuxPane()
 {
+    if (!clientSocket_.empty()) {
+        Run({"tmux", "-L", clientSocket_, "kill-server"});
+    }
     Tmux({"kill-server"});
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);
@@ -204,25 +207,25 @@ std::optional<std::string> TmuxPane::ReadFile(const std::string& name) const
     return contents.str();
 }
 
-std::vector<std::string> TmuxPane::Rows() const { return Lines(Tmux({"capture-pane", "-p", "-t", "test"})); }
+std::vector<std::string> TmuxPane::Rows() const { return Lines(Tmux({"capture-pane", "-p", "-t", "test:0"})); }
 
 std::vector<std::string> TmuxPane::StyledRows() const
 {
-    return Lines(Tmux({"capture-pane", "-p", "-e", "-t", "test"}));
+    return Lines(Tmux({"capture-pane", "-p", "-e", "-t", "test:0"}));
 }
 
 std::string TmuxPane::Format(const std::string& format) const
 {
-    std::string value = Tmux({"display-message", "-p", "-t", "test", format});
+    std::string value = Tmux({"display-message", "-p", "-t", "test:0", format});
     while (!value.empty() && value.back() == '\n') {
         value.pop_back();
     }
     return value;
 }
 
-void TmuxPane::SendKey(const std::string& key) const { Tmux({"send-keys", "-t", "test", key}); }
+void TmuxPane::SendKey(const std::string& key) const { Tmux({"send-keys", "-t", "test:0", key}); }
 
-void TmuxPane::SendBytes(const std::string& bytes) const { Tmux({"send-keys", "-t", "test", "-l", bytes}); }
+void TmuxPane::SendBytes(const std::string& bytes) const { Tmux({"send-keys", "-t", "test:0", "-l", bytes}); }
 
 void TmuxPane::Click(int column, int row) const
 {
@@ -230,11 +233,32 @@ void TmuxPane::Click(int column, int row) const
     SendBytes("\x1b[<0;" + at + "M\x1b[<0;" + at + "m");
 }
 
-void TmuxPane::KillPane() const { Tmux({"kill-pane", "-t", "test"}); }
+void TmuxPane::KillPane() const { Tmux({"kill-pane", "-t", "test:0"}); }
+
+bool TmuxPane::AttachFocusedClient()
+{
+    Tmux({"set-option", "-g", "focus-events", "on"});
+    clientSocket_ = socket_ + "-client";
+    // The client's terminal as large as the pane, so that attaching sizes nothing.
+    Run({"tmux", "-u", "-L", clientSocket_, "-f", dir_ + "/tmux.conf", "new-session", "-d", "-s", "client", "-x",
+         std::to_string(columns_), "-y", std::to_string(rows_), "tmux -u -L '" + socket_ + "' attach -t test"},
+        false);
+    return WaitFor([&] { return Tmux({"list-clients", "-F", "#{client_flags}"}).find("focused") != std::string::npos; });
+}
+
+void TmuxPane::ShowAnotherWindow() const
+{
+    if (Tmux({"list-windows", "-F", "#{window_index}"}).find('1') == std::string::npos) {
+        Tmux({"new-window", "-d", "-t", "test:1", "sleep 120"});
+    }
+    Tmux({"select-window", "-t", "test:1"});
+}
+
+void TmuxPane::ShowPanesWindow() const { Tmux({"select-window", "-t", "test:0"}); }
 
 void TmuxPane::Resize(int columns, int rows) const
 {
-    Tmux({"resize-window", "-t", "test", "-x", std::to_string(columns), "-y", std::to_string(rows)});
+    Tmux({"resize-window", "-t", "test:0", "-x", std::to_string(columns), "-y", std::to_string(rows)});
 }
 
 }  // namespace terminal_tests

@@ -182,6 +182,13 @@ void TerminalDriver::State::HandleEventLocked(const InputEvent& event, std::vect
     case InputEvent::Kind::MouseMotion:
         HandleClickLocked(shown, *record, event, reports);
         break;
+    case InputEvent::Kind::FocusIn:
+        reports.push_back(UserReport{UserReport::Kind::Activated, shown});
+        break;
+    case InputEvent::Kind::FocusOut:
+        // Another window has the keyboard: a tracked menu ends, as on Win32.
+        reports.push_back(UserReport{UserReport::Kind::Deactivated, shown});
+        break;
     }
 }
 
