@@ -1,7 +1,8 @@
 // The whole program's frame rate, as its caption reports it, on the headless display: a table
 // of the rates the caption showed over several updates at the optimal size (256 x 200) and at
-// 1920 x 1080 (on a screen large enough to show all of it), and minimised for comparison,
-// where nothing is drawn: each shown rate against the minimised one is what presenting costs.
+// 1920 x 1080, or at the client sizes given (program_fps_bench 256x200 1280x960), on a screen
+// large enough to show all of it, and minimised for comparison, where nothing is drawn: each
+// shown rate against the minimised one is what presenting costs.
 #include <windows.h>
 
 #include <algorithm>
@@ -26,13 +27,13 @@ namespace testing = winlayer::testing;
 constexpr int kUpdates = 6;
 
 struct Row {
-    const char* size;
+    std::string size;
     std::vector<int> rates;
     std::string lastCaption;
 };
 
 // The rates of the next kUpdates caption updates, once the first after the change has passed.
-Row Measure(const char* size, HWND window)
+Row Measure(const std::string& size, HWND window)
 {
     Row row{size, {}, {}};
     // The update under way may still count frames of the size before.
@@ -67,19 +68,44 @@ void PrintTable(const std::vector<Row>& rows)
         std::vector<int> rates = row.rates;
         std::sort(rates.begin(), rates.end());
         if (rates.empty()) {
-            std::printf("%-14s %10s %10s %10s   %s\n", row.size, "-", "-", "-", "(no update)");
+            std::printf("%-14s %10s %10s %10s   %s\n", row.size.c_str(), "-", "-", "-", "(no update)");
             continue;
         }
-        std::printf("%-14s %10d %10d %10d   %s\n", row.size, rates.front(), rates[rates.size() / 2], rates.back(),
+        std::printf("%-14s %10d %10d %10d   %s\n", row.size.c_str(), rates.front(), rates[rates.size() / 2], rates.back(),
                     row.lastCaption.c_str());
     }
 }
 
+// "1280x960" as a size up to 2400 x 1500, which the screen below shows whole.
+std::optional<SIZE> ParseSize(const char* text)
+{
+    int width = 0;
+    int height = 0;
+    char end = 0;
+    if (std::sscanf(text, "%dx%d%c", &width, &height, &end) != 2 || width < 1 || height < 1 || width > 2400 ||
+        height > 1500) {
+        return std::nullopt;
+    }
+    return SIZE{width, height};
+}
+
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
-    // Room for a 1920 x 1080 client area with its frame, caption and menu bar at (30, 30).
+    std::vector<SIZE> sizes;
+    for (int i = 1; i < argc; ++i) {
+        const std::optional<SIZE> size = ParseSize(argv[i]);
+        if (!size) {
+            std::fprintf(stderr, "usage: program_fps_bench [WIDTHxHEIGHT ...] (client sizes up to 2400x1500)\n");
+            return 2;
+        }
+        sizes.push_back(*size);
+    }
+    if (sizes.empty()) {
+        sizes = {SIZE{256, 200}, SIZE{1920, 1080}};
+    }
+    // Room for the largest client area with its frame, caption and menu bar at (30, 30).
     testing::ProgramRun run(WinMain, std::make_unique<winlayer::HeadlessDriver>(SIZE{2560, 1600}));
     HWND window = testing::WaitForWindow(plasma_tests::kClassName);
     if (window == nullptr) {
@@ -87,11 +113,11 @@ int main()
         return 1;
     }
     std::vector<Row> rows;
-    rows.push_back(Measure("256 x 200", window));
-
-    const SIZE outer = plasma_tests::OuterSizeFor(1920, 1080);
-    testing::DragFrameTo(window, outer.cx, outer.cy);
-    rows.push_back(Measure("1920 x 1080", window));
+    for (const SIZE size : sizes) {
+        const SIZE outer = plasma_tests::OuterSizeFor(size.cx, size.cy);
+        testing::DragFrameTo(window, outer.cx, outer.cy);
+        rows.push_back(Measure(std::to_string(size.cx) + " x " + std::to_string(size.cy), window));
+    }
 
     testing::Minimize(window);
     rows.push_back(Measure("minimised", window));
@@ -101,7 +127,7 @@ int main()
     std::printf("\nShown against minimised (median rates, the same run):\n");
     for (std::size_t i = 0; i + 1 < rows.size(); ++i) {
         const int shown = Median(rows[i]);
-        std::printf("%-14s %10d FPS shown, %10d FPS minimised, ratio %.2f\n", rows[i].size, shown, minimised,
+        std::printf("%-14s %10d FPS shown, %10d FPS minimised, ratio %.2f\n", rows[i].size.c_str(), shown, minimised,
                     minimised == 0 ? 0.0 : static_cast<double>(shown) / minimised);
     }
     return 0;

@@ -7,10 +7,10 @@
 # generated source is one of the target's own sources, so the linker never drops it.
 # Call it in the directory that defines <target>; one resource script per executable.
 #
-# The script may include headers beside it and generated headers in the build tree's mirror of
-# its folder (configure_file into ${PROJECT_BINARY_DIR}/<folder>). It is preprocessed with the
-# host's C++ compiler, which sees only winlayer/include and those folders, so MinGW's compilers
-# are not needed for it.
+# The script may include headers and name icons beside it, and include generated headers in the
+# build tree's mirror of its folder (configure_file into ${PROJECT_BINARY_DIR}/<folder>). It is
+# preprocessed with the host's C++ compiler, which sees only winlayer/include and those folders,
+# so MinGW's compilers are not needed for it.
 
 find_program(WINLAYER_WINDRES NAMES i686-w64-mingw32-windres
     DOC "MinGW resource compiler, which turns .rc scripts into .res files")
@@ -33,7 +33,8 @@ function(winlayer_add_resources target rc_file)
     set(out_dir "${CMAKE_CURRENT_BINARY_DIR}/${target}_resources")
     set(res_file "${out_dir}/${rc_stem}.res")
     set(cpp_file "${out_dir}/${rc_stem}_res.cpp")
-    file(GLOB rc_headers CONFIGURE_DEPENDS "${rc_dir}/*.h" "${rc_generated_dir}/*.h")
+    # What the script includes, and the icons it names.
+    file(GLOB rc_headers CONFIGURE_DEPENDS "${rc_dir}/*.h" "${rc_dir}/*.ico" "${rc_generated_dir}/*.h")
 
     add_custom_command(
         OUTPUT "${res_file}"

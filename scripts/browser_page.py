@@ -3,6 +3,7 @@ one page, bounded waits everywhere, and the browser and its profile always clean
 import json
 import os
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
@@ -16,16 +17,21 @@ class BrowserError(Exception):
 
 
 class BrowserPage:
-    def __init__(self, chromium='chromium', start_timeout=30.0):
+    def __init__(self, chromium='chromium', start_timeout=30.0, window_size=(1024, 768), extra_args=()):
         self.profile = tempfile.mkdtemp(prefix='plasma-web-')
         args = [chromium, '--headless=new', '--disable-gpu', '--no-first-run',
                 '--disable-background-networking', '--disable-component-update', '--disable-sync',
                 f'--user-data-dir={self.profile}', '--remote-debugging-port=0',
-                '--window-size=1024,768', 'about:blank']
+                f'--window-size={window_size[0]},{window_size[1]}', *extra_args, 'about:blank']
         if os.geteuid() == 0:
             # Chromium refuses to run as root with its sandbox.
             args.insert(1, '--no-sandbox')
-        self.process = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # A process group of its own, which its helpers (the zygote, renderers) join; its
+        # temporary files (the folder of its lock on the profile) inside the profile, which goes.
+        temporary = os.path.join(self.profile, 'tmp')
+        os.mkdir(temporary)
+        self.process = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                        start_new_session=True, env=dict(os.environ, TMPDIR=temporary))
         self.socket = None
         self.next_id = 0
         self.events = []
@@ -84,14 +90,19 @@ class BrowserPage:
         return result['result'].get('value')
 
     def wait_for(self, expression, timeout, what):
-        """Polls `expression` until it is truthy; its value, or BrowserError naming `what`."""
+        """Polls `expression` until it is truthy; its value, or BrowserError naming `what`. An
+        expression that throws (a page still loading has no such element yet) is not yet true."""
         deadline = time.monotonic() + timeout
         while True:
-            value = self.evaluate(expression)
+            try:
+                value = self.evaluate(expression)
+                failure = ''
+            except BrowserError as error:
+                value, failure = None, f' (last: {error})'
             if value:
                 return value
             if time.monotonic() > deadline:
-                raise BrowserError(f'timed out after {timeout} s waiting for {what}')
+                raise BrowserError(f'timed out after {timeout} s waiting for {what}{failure}')
             time.sleep(0.1)
 
     def console_lines(self):
@@ -100,7 +111,8 @@ class BrowserPage:
             if event.get('method') == 'Runtime.consoleAPICalled':
                 lines.append(' '.join(str(a.get('value', a.get('description', ''))) for a in event['params']['args']))
             elif event.get('method') == 'Runtime.exceptionThrown':
-                lines.append('exception: ' + event['params']['exceptionDetails'].get('text', ''))
+                details = event['params']['exceptionDetails']
+                lines.append(f"exception: {details.get('text', '')} {details.get('exception', {}).get('description', '')}")
         return lines
 
     def navigate(self, url):
@@ -112,14 +124,22 @@ class BrowserPage:
                 self.socket.close()
             except Exception:
                 pass
-        if self.process.poll() is None:
+        # The browser is ended, and waited for without reaping it, so that its process group
+        # still stands for its helpers: any that outlive it would go on writing into the profile
+        # while it is removed, and keep it there. They are ended next, then the browser reaped
+        # and the profile removed until it is gone.
+        if self.process.returncode is None:
             self.process.terminate()
-            try:
-                self.process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait(timeout=10)
-        shutil.rmtree(self.profile, ignore_errors=True)
+            deadline = time.monotonic() + 10
+            while (os.waitid(os.P_PID, self.process.pid, os.WEXITED | os.WNOWAIT | os.WNOHANG) is None
+                   and time.monotonic() < deadline):
+                time.sleep(0.05)
+            os.killpg(self.process.pid, signal.SIGKILL)
+            self.process.wait(timeout=10)
+        deadline = time.monotonic() + 10
+        while os.path.exists(self.profile) and time.monotonic() < deadline:
+            shutil.rmtree(self.profile, ignore_errors=True)
+            time.sleep(0.1)
 
     def __enter__(self):
         return self

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the program as a web page (WebAssembly, in build-web/shell/) with Debian's emscripten,
-# for web.sh, which serves it, and check-web.sh, which tests it.
+# Builds the program as a web page (WebAssembly) with Debian's emscripten and puts the page
+# together in build-web/page/, which holds the page's files and nothing else: for web.sh, which
+# serves it, check-web.sh, which tests it, and bench-web.sh, which measures it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # Debian's emscripten looks for its node modules where Debian keeps them.

@@ -1,11 +1,13 @@
 #!/usr/bin/python3
 """Checks what the cross-built plasma.exe says of itself against what the program needs.
 
-Usage: check_windows_exe.py EXE LINUX_RES OBJECT...
+Usage: check_windows_exe.py EXE LINUX_RES VERSION ICON OBJECT...
 
-EXE is the Windows program; LINUX_RES the .res file the Linux build embeds; the OBJECTs are the
-program's own object files and archives (effect/, render/, shell/), whose calls into the system
-the executable must import by their ANSI names.
+EXE is the Windows program; LINUX_RES the .res file the Linux build embeds; VERSION the project's
+version ("1.0.0"), which the version resource must give; ICON the icon file the resource script
+names, whose images the executable's first icon group must hold; the OBJECTs are the program's
+own object files and archives (effect/, render/, shell/), whose calls into the system the
+executable must import by their ANSI names.
 """
 import re
 import struct
@@ -14,7 +16,9 @@ import sys
 
 import pefile
 
+RT_ICON = 3
 RT_MENU = 4
+RT_GROUP_ICON = 14
 MENU_ID = 100
 LANG_NEUTRAL = 0
 SYSTEM_DLLS = {"USER32.DLL", "GDI32.DLL", "KERNEL32.DLL"}
@@ -46,21 +50,6 @@ def res_entries(data):
     return entries
 
 
-def pe_menus(pe):
-    """{(name, language): bytes} of the executable's RT_MENU resources."""
-    menus = {}
-    if not hasattr(pe, "DIRECTORY_ENTRY_RESOURCE"):
-        return menus
-    for kind in pe.DIRECTORY_ENTRY_RESOURCE.entries:
-        if kind.id != RT_MENU:
-            continue
-        for name in kind.directory.entries:
-            for language in name.directory.entries:
-                where = language.data.struct
-                menus[(name.id, language.id)] = pe.get_data(where.OffsetToData, where.Size)
-    return menus
-
-
 def section_names(pe, data):
     """The sections' names; a long name ("/4") is read from the COFF string table."""
     header = pe.FILE_HEADER
@@ -75,13 +64,64 @@ def section_names(pe, data):
     return names
 
 
-def file_version(pe):
-    """The fixed file version of the version resource as "a.b.c.d", or None without one."""
-    if not hasattr(pe, "VS_FIXEDFILEINFO"):
-        return None
-    info = pe.VS_FIXEDFILEINFO[0]
-    return "%d.%d.%d.%d" % (info.FileVersionMS >> 16, info.FileVersionMS & 0xFFFF,
-                            info.FileVersionLS >> 16, info.FileVersionLS & 0xFFFF)
+def versions(pe):
+    """The version resource's fixed file and product versions ("a.b.c.d") and its strings
+    FileVersion and ProductVersion, each None where it is missing."""
+    fixed = [None, None]
+    if hasattr(pe, "VS_FIXEDFILEINFO"):
+        info = pe.VS_FIXEDFILEINFO[0]
+        fixed = ["%d.%d.%d.%d" % (ms >> 16, ms & 0xFFFF, ls >> 16, ls & 0xFFFF)
+                 for ms, ls in ((info.FileVersionMS, info.FileVersionLS),
+                                (info.ProductVersionMS, info.ProductVersionLS))]
+    strings = {}
+    for info in getattr(pe, "FileInfo", []):
+        for entry in info:
+            for table in getattr(entry, "StringTable", []):
+                strings.update({k.decode(): v.decode() for k, v in table.entries.items()})
+    return fixed + [strings.get("FileVersion"), strings.get("ProductVersion")]
+
+
+def resources_of_type(pe, kind):
+    """[(name, language, bytes)] of the executable's resources of one type, in the order of the
+    resource directory (ascending identifiers)."""
+    found = []
+    if not hasattr(pe, "DIRECTORY_ENTRY_RESOURCE"):
+        return found
+    for entry in pe.DIRECTORY_ENTRY_RESOURCE.entries:
+        if entry.id != kind:
+            continue
+        for name in entry.directory.entries:
+            for language in name.directory.entries:
+                where = language.data.struct
+                found.append((name.id, language.id, pe.get_data(where.OffsetToData, where.Size)))
+    return found
+
+
+def first_icon_group(pe):
+    """[(width, bits a pixel, image bytes)] of the first icon group, the icon Explorer shows."""
+    groups = resources_of_type(pe, RT_GROUP_ICON)
+    if not groups:
+        return []
+    images = {name: data for name, _, data in resources_of_type(pe, RT_ICON)}
+    group = groups[0][2]
+    (count,) = struct.unpack_from("<H", group, 4)
+    icon = []
+    for i in range(count):
+        width, _, _, _, _, bits, _, ident = struct.unpack_from("<BBBBHHIH", group, 6 + 14 * i)
+        icon.append((width or 256, bits, images.get(ident)))
+    return icon
+
+
+def icon_file_images(path):
+    """[(width, bits a pixel, image bytes)] of an .ico file."""
+    with open(path, "rb") as icon:
+        data = icon.read()
+    (count,) = struct.unpack_from("<H", data, 4)
+    images = []
+    for i in range(count):
+        width, _, _, _, _, bits, size, offset = struct.unpack_from("<BBBBHHII", data, 6 + 16 * i)
+        images.append((width or 256, bits, data[offset:offset + size]))
+    return images
 
 
 def system_calls(objects):
@@ -91,7 +131,7 @@ def system_calls(objects):
     return set(re.findall(r"__imp__(\w+)@\d+$", symbols, re.MULTILINE))
 
 
-def main(exe, linux_res, objects):
+def main(exe, linux_res, version, icon_file, objects):
     with open(exe, "rb") as image:
         data = image.read()
     pe = pefile.PE(data=data)
@@ -103,12 +143,15 @@ def main(exe, linux_res, objects):
     with open(linux_res, "rb") as res:
         linux_menus = {(name, language): body for kind, name, language, body in res_entries(res.read())
                        if kind == RT_MENU}
-    exe_menus = pe_menus(pe)
+    exe_menus = {(name, language): data for name, language, data in resources_of_type(pe, RT_MENU)}
 
     menu = exe_menus.get((MENU_ID, LANG_NEUTRAL), b"")
     wide = sorted(c for c in calls if c.endswith("W"))
     debug_sections = [name for name in section_names(pe, data) if name.startswith(".debug")]
-    version = file_version(pe)
+    found_versions = versions(pe)
+    wanted_versions = [version + ".0", version + ".0", version, version]
+    icon = first_icon_group(pe)
+    wanted_icon = icon_file_images(icon_file)
     # (what, passed, what was found instead)
     checks = [
         ("machine i386", pe.FILE_HEADER.Machine == 0x14C, hex(pe.FILE_HEADER.Machine)),
@@ -129,7 +172,13 @@ def main(exe, linux_res, objects):
         ("no debug sections (stripped at link)", not debug_sections, debug_sections),
         ("no symbol table", pe.FILE_HEADER.PointerToSymbolTable == 0,
          hex(pe.FILE_HEADER.PointerToSymbolTable)),
-        ("a version resource (%s)" % version, version is not None, version),
+        ("the version resource gives the project's version %s (file, product; fixed and as text)" % version,
+         found_versions == wanted_versions, found_versions),
+        ("the first icon group has 16, 32, 48 and 256 pixels of 32 bits",
+         [(width, bits) for width, bits, _ in icon] == [(16, 32), (32, 32), (48, 32), (256, 32)],
+         [(width, bits) for width, bits, _ in icon]),
+        ("its images are those of %s" % icon_file, icon == wanted_icon,
+         [(width, len(data or b"")) for width, _, data in icon]),
         ("one menu resource, 100, language neutral", list(exe_menus) == [(MENU_ID, LANG_NEUTRAL)],
          sorted(exe_menus)),
         ("the Linux build's one menu resource is 100, language neutral",
@@ -147,6 +196,6 @@ def main(exe, linux_res, objects):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) < 4:
+    if len(sys.argv) < 6:
         sys.exit(__doc__)
-    sys.exit(main(sys.argv[1], sys.argv[2], sys.argv[3:]))
+    sys.exit(main(sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5:]))

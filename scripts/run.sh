@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Sets up what building and running need, builds only the program (no tests, no benchmarks)
-# and starts it.
+# Sets up what building and running need, builds the program alone (no tests, no benchmarks;
+# the tree then installs as it stands) and starts it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh run
-BUILD_TARGET=plasma bash scripts/build.sh build-release -DCMAKE_BUILD_TYPE=Release -DPLASMA_TESTS=OFF
+bash scripts/build-program.sh build-release
 exec build-release/shell/plasma

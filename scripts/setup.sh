@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a command needs, if any is missing:
 #   setup.sh run    building and running the program
-#   setup.sh web    that, and building the program as a web page (Emscripten) and serving it
+#   setup.sh web    building the program as a web page (Emscripten, with windres for its
+#                   resources), putting the page together (brotli) and serving it
 #   setup.sh test   that, and what the tests, benchmarks, fuzzing, the Windows cross build and the
 #                   package check need (the default)
 # As root it runs apt-get, otherwise sudo apt-get; without sudo it names the missing packages
-# and the command to install them, in one line, and exits 1.
+# and the commands to install them (the package lists first), in one line, and exits 1.
 set -euo pipefail
 
 # The compiler and build tools, the X11 driver's libraries, and windres, which compiles the
@@ -19,12 +20,12 @@ test_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     g++-multilib
     g++-mingw-w64-i686 python3 python3-pefile
-    libxtst-dev xvfb xauth x11-utils xdotool openbox
+    libxtst-dev libpng-dev xvfb xauth x11-utils xdotool openbox
     tmux
     dpkg-dev file desktop-file-utils librsvg2-bin
     chromium python3-websocket  # the web page, checked in headless Chromium
 )
-web_packages=(emscripten python3)
+web_packages=(cmake make binutils-mingw-w64-i686 emscripten brotli python3)
 
 # The sanitizer and fuzzer runtimes of the clang that is installed, or of the one Debian's
 # clang package brings.
@@ -40,7 +41,7 @@ clang_packages()
 
 case "${1:-test}" in
     run) packages=("${run_packages[@]}") ;;
-    web) packages=("${run_packages[@]}" "${web_packages[@]}") ;;
+    web) packages=("${web_packages[@]}") ;;
     # shellcheck disable=SC2207  # the names hold no spaces
     test) packages=("${run_packages[@]}" "${web_packages[@]}" "${test_packages[@]}" $(clang_packages)) ;;
     *)
@@ -58,7 +59,8 @@ done
 as_root=()
 if [ "$(id -u)" -ne 0 ]; then
     if ! command -v sudo >/dev/null 2>&1; then
-        echo "setup: missing Debian packages: ${missing[*]}; install them as root with: apt-get install ${missing[*]}" >&2
+        echo "setup: missing Debian packages: ${missing[*]}; install them as root with:" \
+            "apt-get update && apt-get install ${missing[*]}" >&2
         exit 1
     fi
     as_root=(sudo)

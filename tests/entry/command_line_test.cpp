@@ -1,6 +1,7 @@
 // The program's own options, given to the real binary with no X display, no terminal and
 // WINLAYER_DRIVER=x11: had it opened a display first, it would end with code 1 and the
-// driver's message instead of these answers.
+// driver's message instead of these answers. The help is read against the driver list the
+// program is built with.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "entry/driver_list.h"
 
 namespace entry_tests {
 namespace {
@@ -73,16 +76,31 @@ TEST(CommandLine, HelpDescribesDisplaysVariablesAndKeys)
     const Outcome outcome = RunPlasma({"--help"});
     EXPECT_EQ(outcome.code, 0);
     EXPECT_EQ(outcome.err, "");
-    EXPECT_EQ(outcome.out.rfind("Usage: plasma [--help | --version]\n", 0), 0u) << outcome.out;
-    for (const char* needed : {"$DISPLAY", "terminal", "WINLAYER_DRIVER=x11", "WINLAYER_DRIVER=terminal",
-                               "WINLAYER_X11_NO_SHM=1", "Escape", "F10 or Alt", "Alt+F4", "Ctrl+C", "--version"}) {
+    EXPECT_EQ(outcome.out.rfind("Usage: plasma [-h | --help | --version]\n", 0), 0u) << outcome.out;
+    // The terminal's colours as the driver picks them, and every variable the layer reads.
+    for (const char* needed :
+         {"$DISPLAY", "terminal", "24-bit colour where COLORTERM is truecolor or 24bit", "256-colour", "UTF-8",
+          "WINLAYER_X11_NO_SHM=1", "Escape", "F10 or Alt", "Alt+F4", "Ctrl+C", "-h, --help", "--version"}) {
         EXPECT_NE(outcome.out.find(needed), std::string::npos) << needed;
+    }
+    // Every display the program can be told to use, by the name WINLAYER_DRIVER takes.
+    for (const winlayer::DriverEntry& driver : winlayer::DriverList()) {
+        EXPECT_NE(outcome.out.find("WINLAYER_DRIVER=" + std::string(driver.name) + " "), std::string::npos)
+            << driver.name;
     }
     // It fits a classic 80-column terminal.
     std::istringstream lines(outcome.out);
     for (std::string line; std::getline(lines, line);) {
         EXPECT_LE(line.size(), 80u) << line;
     }
+}
+
+TEST(CommandLine, ShortHelpIsTheHelp)
+{
+    const Outcome outcome = RunPlasma({"-h"});
+    EXPECT_EQ(outcome.code, 0);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.out, RunPlasma({"--help"}).out);
 }
 
 struct Refused {
@@ -106,11 +124,12 @@ TEST_P(RefusedArguments, SayWhichInOneLineAndEndWithCode2)
 INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedArguments,
     ::testing::Values(Refused{"ShortOption", {"-x"}, "unknown argument '-x'"},
-                      Refused{"ShortHelp", {"-h"}, "unknown argument '-h'"},
+                      Refused{"LongSingleDash", {"-help"}, "unknown argument '-help'"},
                       Refused{"Word", {"run"}, "unknown argument 'run'"},
                       Refused{"Empty", {""}, "unknown argument ''"},
                       Refused{"NewLineShownAsQuestionMark", {"a\nb"}, "unknown argument 'a?b'"},
                       Refused{"AfterHelp", {"--help", "extra"}, "unexpected argument 'extra' after --help"},
+                      Refused{"AfterShortHelp", {"-h", "-h"}, "unexpected argument '-h' after -h"},
                       Refused{"AfterVersion", {"--version", "--help"}, "unexpected argument '--help' after --version"},
                       Refused{"BeforeHelp", {"-x", "--help"}, "unknown argument '-x'"}),
     [](const ::testing::TestParamInfo<Refused>& info) { return std::string(info.param.name); });
@@ -118,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A full standard output is a failure to report, not a silent success.
 TEST(CommandLine, UnwritableOutputEndsWithCode1)
 {
-    for (const char* option : {"--help", "--version"}) {
+    for (const char* option : {"-h", "--help", "--version"}) {
         const Outcome outcome = RunPlasma({option}, "/dev/full");
         EXPECT_EQ(outcome.code, 1) << option;
         EXPECT_TRUE(OneLine(outcome.err)) << outcome.err;

@@ -4,11 +4,11 @@
 # apt-get and, when FAKE_SUDO=1, sudo, which only write down how they were called. Nothing is
 # installed. Usage: setup_test.sh PATH/TO/setup.sh
 set -uo pipefail
+# shellcheck source=tests/scripts/cases.sh
+source "$(dirname "$0")/cases.sh"
 setup=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-passed=0
-failed=0
 
 # run_setup ARGS...: runs setup.sh on a fresh stand-in PATH; sets code, out, err, calls.
 run_setup() {
@@ -41,20 +41,11 @@ STAND_IN
     calls=$(cat "$work/calls")
 }
 
-expect() {  # expect WHAT CONDITION...
-    local what=$1
-    shift
-    if "$@"; then
-        passed=$((passed + 1))
-    else
-        failed=$((failed + 1))
-        echo "FAILED: $what (exit $code)"
-        echo "  stdout: $out"
-        echo "  stderr: $err"
-        echo "  calls: $calls"
-    fi
+seen() {
+    echo "  stdout: $out"
+    echo "  stderr: $err"
+    echo "  calls: $calls"
 }
-contains() { [[ "$1" == *"$2"* ]]; }
 one_line() { [ -n "$1" ] && [ "$(printf '%s\n' "$1" | wc -l)" -eq 1 ]; }
 
 # Everything there: nothing to do.
@@ -72,7 +63,8 @@ FAKE_MISSING="libxft-dev cmake" FAKE_UID=1000 run_setup run
 expect "no root, no sudo: exit 1" test "$code" -eq 1
 expect "no root, no sudo: one line on stderr" one_line "$err"
 expect "no root, no sudo: names the packages" contains "$err" "missing Debian packages: cmake libxft-dev"
-expect "no root, no sudo: gives the apt-get line" contains "$err" "apt-get install cmake libxft-dev"
+# On a fresh machine the package lists are empty: they are fetched first.
+expect "no root, no sudo: gives the apt-get lines" contains "$err" "apt-get update && apt-get install cmake libxft-dev"
 expect "no root, no sudo: nothing run" test -z "$calls"
 
 # Not root, with sudo: apt-get through sudo, the front end set inside it.
@@ -103,5 +95,4 @@ run_setup install
 expect "unknown argument: exit 2" test "$code" -eq 2
 expect "unknown argument: usage" contains "$err" "usage: setup.sh [run|web|test]"
 
-echo "setup: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish setup

@@ -1,5 +1,6 @@
 // The program's choice of display when it is started: with no X display and no terminal it
-// says so in one line on stderr and ends non-zero, as it does for a driver it cannot use.
+// says so in one line on stderr (naming a display it could not open) and ends non-zero, as it
+// does for a driver it cannot use.
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
@@ -20,16 +21,21 @@ struct Outcome {
     std::string stderrText;
 };
 
-// Runs the program with no X display, input from /dev/null and output to a file, and
-// WINLAYER_DRIVER set to `driver` (unset when null).
-Outcome RunWithoutDisplayOrTerminal(const char* driver)
+// Runs the program with input from /dev/null and output to a file, DISPLAY set to `display`
+// (unset when null) and WINLAYER_DRIVER to `driver` (unset when null).
+Outcome RunWithoutDisplayOrTerminal(const char* driver, const char* display)
 {
+    static int runs = 0;
     const auto dir = std::filesystem::temp_directory_path() /
-                     ("plasma-driver-choice-" + std::to_string(getpid()) + "-" + (driver ? driver : "unset"));
+                     ("plasma-driver-choice-" + std::to_string(getpid()) + "-" + std::to_string(++runs));
     std::filesystem::create_directories(dir);
-    const std::string variable = driver == nullptr ? "-u WINLAYER_DRIVER" : std::string("WINLAYER_DRIVER=") + driver;
-    const std::string command = "env -u DISPLAY " + variable + " '" + kPlasma + "' </dev/null >'" +
-                                (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
+    // env takes the variables to unset before those to set.
+    std::string variables = driver == nullptr ? " -u WINLAYER_DRIVER" : "";
+    variables += display == nullptr ? " -u DISPLAY" : "";
+    variables += driver == nullptr ? "" : std::string(" WINLAYER_DRIVER=") + driver;
+    variables += display == nullptr ? "" : std::string(" DISPLAY=") + display;
+    const std::string command = "env" + variables + " '" + kPlasma + "' </dev/null >'" + (dir / "out").string() +
+                                "' 2>'" + (dir / "err").string() + "'";
     Outcome outcome;
     const int status = std::system(command.c_str());
     outcome.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -46,13 +52,17 @@ struct Choice {
     const char* driver;
     const char* says;
     const char* neverSays = nullptr;  // the headless display shows nothing: never offered as a way out
+    const char* display = nullptr;    // DISPLAY, unset when null
 };
+
+// A display no X server runs: far above the numbers servers pick for themselves.
+constexpr const char* kAbsentDisplay = ":4093";
 
 class NoUsableDisplay : public ::testing::TestWithParam<Choice> {};
 
 TEST_P(NoUsableDisplay, SaysWhyInOneLineAndEndsNonZero)
 {
-    const Outcome outcome = RunWithoutDisplayOrTerminal(GetParam().driver);
+    const Outcome outcome = RunWithoutDisplayOrTerminal(GetParam().driver, GetParam().display);
     EXPECT_NE(outcome.code, 0);
     EXPECT_NE(outcome.stderrText.find(GetParam().says), std::string::npos) << outcome.stderrText;
     if (GetParam().neverSays != nullptr) {
@@ -68,6 +78,13 @@ INSTANTIATE_TEST_SUITE_P(
                                                "output are not a terminal",
                              "headless"},
                       Choice{"X11", "x11", "WINLAYER_DRIVER=x11, but DISPLAY is not set"},
+                      // The display that could not be opened is named.
+                      Choice{"AbsentDisplay", nullptr,
+                             "no display available: cannot open the X display ':4093' and standard input and output "
+                             "are not a terminal",
+                             nullptr, kAbsentDisplay},
+                      Choice{"X11OnAbsentDisplay", "x11", "WINLAYER_DRIVER=x11, but cannot open the X display ':4093'",
+                             nullptr, kAbsentDisplay},
                       Choice{"Terminal", "terminal", "WINLAYER_DRIVER=terminal, but standard input and output are "
                                                      "not a terminal"},
                       Choice{"Unknown", "vga", "unknown display driver 'vga'"}),

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "common/cannot_run.h"
 #include "common/program_caption.h"
 #include "tmux_pane.h"
 
@@ -25,15 +26,14 @@ constexpr std::int64_t kGrayedText = 0x808080;
 constexpr std::int64_t kHighlight = 0x000080;  // a highlighted bar entry or pop-up item
 
 // The pane's shell: notes the terminal's mode, runs the program (its pid and stderr into files),
-// notes the exit code and the mode again, then stays, so that the pane stays alive to be asked
-// about its state. `before` goes first (a trap, say).
-std::string ProgramScript(const std::string& before = "")
+// notes the exit code and the mode again, then, unless `stay` is false, stays, so that the pane
+// stays alive to be asked about its state. `before` goes first (a trap, say).
+std::string ProgramScript(const std::string& before = "", bool stay = true)
 {
     return before + "\nstty -g > stty-before\n" +
            "sh -c 'echo $$ > pid; exec env -u DISPLAY -u WINLAYER_DRIVER \"" + kPlasma + "\"' 2> stderr\n" +
            "echo $? > exit\n"
-           "stty -g > stty-after\n"
-           "exec sleep 120\n";
+           "stty -g > stty-after\n" + (stay ? "exec sleep 120\n" : "");
 }
 
 // "Plasma WxH  N FPS" with the given size and a rate, blanks after it allowed.
@@ -60,7 +60,7 @@ protected:
     void SetUp() override
     {
         if (!TmuxPane::Available()) {
-            GTEST_SKIP() << "tmux is not installed";
+            CANNOT_RUN("tmux is not installed");
         }
     }
 
@@ -213,6 +213,7 @@ TEST_F(ProgramInPane, F10DownUpHighlightsOptimalSizeAndEnterChoosesIt)
 {
     Start(80, 24);
     ASSERT_TRUE(WaitForCaption(80, 44));
+    pane_->CopyOutputTo("output");
     pane_->SendKey("F10");
     ASSERT_TRUE(WaitFor([&] {
         const auto bar = StyledRow(1);
@@ -231,6 +232,10 @@ TEST_F(ProgramInPane, F10DownUpHighlightsOptimalSizeAndEnterChoosesIt)
         const auto bar = StyledRow(1);
         return bar.size() > 3 && bar[1].background != kHighlight;
     })) << "menu mode did not end";
+    // "Optimal Size" was chosen: the window's new size is asked of the terminal, 256 columns and
+    // the two text rows above 100 rows of 200 pixels (tmux does not take it).
+    EXPECT_TRUE(WaitFor([&] { return pane_->ReadFile("output").value_or("").find("\x1b[8;102;256t") != std::string::npos; }))
+        << "the terminal was not asked for the image's size";
     EXPECT_FALSE(Exited());
 }
 
@@ -439,8 +444,9 @@ TEST_F(ProgramInPane, ExitChosenWhileThePopupIsOpenEndsTheProgram)
 TEST_F(ProgramInPane, LosingTheTerminalClosesTheProgram)
 {
     // The pane's shell outlives the hang-up to note the exit code; the program, started
-    // ignoring SIGHUP as well, sees the end of its input.
-    Start(80, 24, ProgramScript("trap '' HUP"));
+    // ignoring SIGHUP as well, sees the end of its input. Then the shell ends: with the pane
+    // gone, anything it stayed in would ignore the hang-up and outlive the test.
+    Start(80, 24, ProgramScript("trap '' HUP", false));
     ASSERT_TRUE(WaitForCaption(80, 44));
     pane_->KillPane();
     EXPECT_TRUE(WaitFor([&] { return WrittenWhole("exit"); }));

@@ -1,11 +1,12 @@
 #include "pseudo_terminal.h"
 
+#include "no_new_threads.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
-#include <grp.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,13 +18,6 @@
 #include <vector>
 
 namespace terminal_tests {
-
-namespace {
-
-// The unprivileged user a test running as root starts a limited program as.
-constexpr uid_t kNobody = 65534;
-
-}  // namespace
 
 ProgramOnPseudoTerminal::ProgramOnPseudoTerminal(const std::string& program, int columns, int rows,
                                                  const PseudoTerminalLaunch& launch)
@@ -47,7 +41,6 @@ ProgramOnPseudoTerminal::ProgramOnPseudoTerminal(const std::string& program, int
         environment.push_back(variable.data());
     }
     environment.push_back(nullptr);
-    const bool root = geteuid() == 0;
     pid_ = fork();
     if (pid_ == 0) {
         // Only async-signal-safe calls until exec: the test process has threads.
@@ -61,15 +54,8 @@ ProgramOnPseudoTerminal::ProgramOnPseudoTerminal(const std::string& program, int
         dup2(error, STDERR_FILENO);
         const rlimit noCore{0, 0};  // a test that ends the program with a fault wants no core file
         setrlimit(RLIMIT_CORE, &noCore);
-        if (launch.oneThreadOnly) {
-            // The user changes first: a limit already reached when it does would fail exec.
-            if (root && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
-                _exit(126);
-            }
-            const rlimit one{1, 1};
-            if (setrlimit(RLIMIT_NPROC, &one) != 0) {
-                _exit(126);
-            }
+        if (launch.oneThreadOnly && !RefuseNewThreads()) {
+            _exit(126);
         }
         execve(program.c_str(), std::array<char*, 2>{const_cast<char*>(program.c_str()), nullptr}.data(),
                environment.data());

@@ -19,8 +19,8 @@ struct PseudoTerminalLaunch {
     // Its whole environment, besides WINLAYER_DRIVER=terminal: a 24-bit colour terminal in a
     // UTF-8 locale unless a test says otherwise.
     std::vector<std::string> environment{"TERM=xterm-256color", "COLORTERM=truecolor", "LANG=C.UTF-8"};
-    // No thread beyond its first can be created: a process limit of one, under an unprivileged
-    // user when the test runs as root (whom the limit does not bind).
+    // No thread beyond its first can be created, as at the process limit (for any user the
+    // test runs as: RefuseNewThreads).
     bool oneThreadOnly = false;
 };
 

@@ -7,9 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <thread>
 
+#include "common/cannot_run.h"
 #include "pseudo_terminal.h"
 #include "drivers/terminal/terminal_session.h"
 
@@ -20,6 +24,13 @@ using namespace std::chrono_literals;
 
 const std::string kPlasma = PLASMA_BINARY;
 constexpr auto kPatience = 15s;
+// What a paced driver keeps to on a terminal that takes its output slowly or not at all: it
+// writes a frame only once the terminal has taken the one before, so the caption it sets
+// reaches the terminal behind at most one frame, and Escape ends it with at most that frame
+// left to write (each well under a second here). Unpaced, frames queue up in front of both:
+// many seconds of them.
+constexpr auto kCaptionShown = 3s;  // from the program's start, on a terminal taking 1 MB a second
+constexpr auto kEndAfterEscape = 3s;
 const std::string kGiveBack(winlayer::TerminalSession::GiveBackSequence());
 const std::string kTake(winlayer::TerminalSession::TakeSequence());
 
@@ -48,6 +59,37 @@ bool TitleAfter(const ProgramOnPseudoTerminal& program, std::size_t from, const 
 bool WaitForTitle(ProgramOnPseudoTerminal& program, std::size_t from, const std::string& prefix)
 {
     return program.ReadUntil([&](const std::string&) { return TitleAfter(program, from, prefix); }, kPatience);
+}
+
+// A terminal on a slow link: it takes `bytesPerSecond` of the program's output, a slice every
+// 20 ms, until `done` holds or `timeout` passes; returns whether it held.
+bool TakeSlowly(ProgramOnPseudoTerminal& program, std::size_t bytesPerSecond, const std::function<bool()>& done,
+                std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        program.ReadSome(bytesPerSecond / 50);
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+// The program's first frame-rate caption, on a terminal taking 1 MB a second.
+::testing::AssertionResult CaptionShownInTime(ProgramOnPseudoTerminal& program, const std::string& prefix)
+{
+    const auto start = std::chrono::steady_clock::now();
+    if (TakeSlowly(program, 1'000'000, [&] { return TitleAfter(program, 0, prefix); }, kCaptionShown)) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "no caption \"" << prefix << "\" within " << kCaptionShown.count()
+                                         << " s of the start: "
+                                         << std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                std::chrono::steady_clock::now() - start)
+                                                .count()
+                                         << " ms, " << program.Output().size() << " bytes taken";
 }
 
 // The terminal's input modes are the ones it had before the program took it.
@@ -107,13 +149,13 @@ TEST(StalledTerminal, EscapeStillEndsTheProgramAndTheModesComeBack)
 {
     ProgramOnPseudoTerminal program(kPlasma, 200, 60);
     ASSERT_TRUE(program.Started());
-    ASSERT_TRUE(WaitForTitle(program, 0, "Plasma 200x116  "));
+    ASSERT_TRUE(CaptionShownInTime(program, "Plasma 200x116  "));
     // The terminal stops taking output (a link that hangs): the program fills what the
     // terminal buffers and has a frame left to write. Input still arrives.
     std::this_thread::sleep_for(500ms);
     program.Type("\x1b");
-    const std::optional<int> status = program.WaitForEnd(kPatience, false);
-    ASSERT_TRUE(status.has_value()) << "still running with its output stalled";
+    const std::optional<int> status = program.WaitForEnd(kEndAfterEscape, false);
+    ASSERT_TRUE(status.has_value()) << "still running " << kEndAfterEscape.count() << " s after Escape, its output stalled";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status;
     ExpectModesGivenBack(program);
     EXPECT_EQ(program.ErrorOutput(), "");
@@ -123,22 +165,13 @@ TEST(SlowTerminal, EscapeEndsTheProgramWhileTheTerminalTakesALittleAtATime)
 {
     ProgramOnPseudoTerminal program(kPlasma, 200, 60);
     ASSERT_TRUE(program.Started());
-    ASSERT_TRUE(WaitForTitle(program, 0, "Plasma 200x116  "));
-    // About 40 kB a second: a frame here is a few hundred kB.
-    const auto readALittle = [&program] {
-        program.ReadSome(4096);
-        std::this_thread::sleep_for(100ms);
-    };
-    for (int i = 0; i < 10; ++i) {
-        readALittle();
-    }
+    ASSERT_TRUE(CaptionShownInTime(program, "Plasma 200x116  "));
+    // Then about 40 kB a second: a frame here is a few hundred kB.
+    TakeSlowly(program, 40'000, [] { return false; }, 1s);
     program.Type("\x1b");
     std::optional<int> status;
-    for (int i = 0; i < 150 && !status; ++i) {
-        readALittle();
-        status = program.WaitForEnd(0ms, false);
-    }
-    ASSERT_TRUE(status.has_value()) << "still running";
+    TakeSlowly(program, 40'000, [&] { return (status = program.WaitForEnd(0ms, false)).has_value(); }, kEndAfterEscape);
+    ASSERT_TRUE(status.has_value()) << "still running " << kEndAfterEscape.count() << " s after Escape";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status;
     ExpectModesGivenBack(program);
     EXPECT_EQ(program.ErrorOutput(), "");
@@ -180,7 +213,7 @@ TEST(ThreadLimit, EndsWithOneLineAndTheTerminalAsItWas)
     ASSERT_TRUE(status.has_value());
     ASSERT_TRUE(WIFEXITED(*status)) << "status " << *status;
     if (WEXITSTATUS(*status) >= 126) {
-        GTEST_SKIP() << "cannot start the program as another user with a process limit here";
+        CANNOT_RUN("cannot start the program where no thread can be made (a seccomp filter)");
     }
     EXPECT_EQ(WEXITSTATUS(*status), 1);
     const std::string error = program.ErrorOutput();

@@ -161,9 +161,12 @@ bool TmuxPane::Available() { return !Run({"tmux", "-V"}).empty(); }
 TmuxPane::TmuxPane(int columns, int rows, const std::string& command) : columns_(columns), rows_(rows)
 {
     static std::atomic<int> count{0};
-    socket_ = "plasma-terminal-" + std::to_string(getpid()) + "-" + std::to_string(count++);
-    std::string pattern = (std::filesystem::temp_directory_path() / (socket_ + "-XXXXXX")).string();
+    const std::string name = "plasma-terminal-" + std::to_string(getpid()) + "-" + std::to_string(count++);
+    std::string pattern = (std::filesystem::temp_directory_path() / (name + "-XXXXXX")).string();
     dir_ = mkdtemp(pattern.data()) == nullptr ? std::string() : pattern;
+    // The server's socket in the pane's own folder, which goes with it (tmux's default folder
+    // for sockets would stay behind in /tmp).
+    socket_ = dir_ + "/tmux.socket";
     {
         std::ofstream config(dir_ + "/tmux.conf");
         config << "set -g status off\nset -g remain-on-exit on\nset -g escape-time 0\n";
@@ -182,7 +185,7 @@ TmuxPane::TmuxPane(int columns, int rows, const std::string& command) : columns_
 TmuxPane::~TmuxPane()
 {
     if (!clientSocket_.empty()) {
-        Run({"tmux", "-L", clientSocket_, "kill-server"});
+        Run({"tmux", "-S", clientSocket_, "kill-server"});
     }
     Tmux({"kill-server"});
     std::error_code ignored;
@@ -191,7 +194,7 @@ TmuxPane::~TmuxPane()
 
 std::string TmuxPane::Tmux(const std::vector<std::string>& arguments, bool capture) const
 {
-    std::vector<std::string> full{"tmux", "-u", "-L", socket_};
+    std::vector<std::string> full{"tmux", "-u", "-S", socket_};
     full.insert(full.end(), arguments.begin(), arguments.end());
     return Run(full, capture);
 }
@@ -238,10 +241,10 @@ void TmuxPane::KillPane() const { Tmux({"kill-pane", "-t", "test:0"}); }
 bool TmuxPane::AttachFocusedClient()
 {
     Tmux({"set-option", "-g", "focus-events", "on"});
-    clientSocket_ = socket_ + "-client";
+    clientSocket_ = dir_ + "/client.socket";
     // The client's terminal as large as the pane, so that attaching sizes nothing.
-    Run({"tmux", "-u", "-L", clientSocket_, "-f", dir_ + "/tmux.conf", "new-session", "-d", "-s", "client", "-x",
-         std::to_string(columns_), "-y", std::to_string(rows_), "tmux -u -L '" + socket_ + "' attach -t test"},
+    Run({"tmux", "-u", "-S", clientSocket_, "-f", dir_ + "/tmux.conf", "new-session", "-d", "-s", "client", "-x",
+         std::to_string(columns_), "-y", std::to_string(rows_), "tmux -u -S '" + socket_ + "' attach -t test"},
         false);
     return WaitFor([&] { return Tmux({"list-clients", "-F", "#{client_flags}"}).find("focused") != std::string::npos; });
 }
@@ -255,6 +258,11 @@ void TmuxPane::ShowAnotherWindow() const
 }
 
 void TmuxPane::ShowPanesWindow() const { Tmux({"select-window", "-t", "test:0"}); }
+
+void TmuxPane::CopyOutputTo(const std::string& name) const
+{
+    Tmux({"pipe-pane", "-O", "-t", "test:0", "cat >> '" + dir_ + "/" + name + "'"});
+}
 
 void TmuxPane::Resize(int columns, int rows) const
 {

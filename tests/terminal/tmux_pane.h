@@ -1,5 +1,5 @@
 // A program run in a tmux pane of a fixed size, on a tmux server of its own (so tests run in
-// parallel), with what it sees and does read back through tmux.
+// parallel; its socket in the pane's folder), with what it sees and does read back through tmux.
 #pragma once
 
 #include <chrono>
@@ -61,6 +61,9 @@ public:
     void Resize(int columns, int rows) const;
     // Closes the pane, as closing a terminal window does: its processes lose the terminal.
     void KillPane() const;
+    // From now on, every byte the pane's program writes is also appended to the file `name` in
+    // Dir(), as written (requests tmux does not act on included).
+    void CopyOutputTo(const std::string& name) const;
 
     // A client attached to the pane's session, focused, as a user at a terminal is (its terminal
     // a pane of another tmux server), with tmux passing the pane the focus reports it asks for

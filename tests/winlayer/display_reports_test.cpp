@@ -148,6 +148,18 @@ TEST_F(DisplayReports, AMoveOrASizeBecomesTheFrameAroundTheClientAreaInTheSizeMo
     }
 }
 
+TEST_F(DisplayReports, ACaptionDraggedMovesTheFrameThereWithWM_MOVEInTheSizeMoveLoop)
+{
+    winlayer::input::CaptionDragged(window_, 200, 150);
+    Pump();
+    EXPECT_SEQUENCE(Log().Take(), Dragged(true, false, MAKELPARAM(200 + kSide, 150 + kTop), 0));
+    const RECT frame = Frame();
+    EXPECT_EQ(frame.left, 200);
+    EXPECT_EQ(frame.top, 150);
+    EXPECT_EQ(frame.right, 200 + 264);
+    EXPECT_EQ(frame.bottom, 150 + 226);
+}
+
 TEST_F(DisplayReports, MaximisingByTheDisplayGivesTheMaximisedSizeAndUndoingItTheRestoredOne)
 {
     EXPECT_SEQUENCE(Report(ClientAreaSeen{POINT{1, 40}, SIZE{1278, 960}, true}),

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "drivers/quoted_text.h"
 #include "entry/driver_list.h"
 
 namespace winlayer {

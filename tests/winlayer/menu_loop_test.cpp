@@ -11,6 +11,7 @@
 #include "message_sequence.h"
 #include "testing/testing.h"
 #include "user32/input.h"
+#include "user32/menu_loop.h"
 
 namespace {
 
@@ -425,6 +426,7 @@ TEST_F(MenuLoop, AMoveOrSizeOfTheWindowEndsTheMenuBeforeTheWindowChanges)
         {"sized by the display",
          [](HWND window) { winlayer::input::ClientAreaChanged(window, {std::nullopt, SIZE{400, 300}, std::nullopt}); }},
         {"its frame dragged", [](HWND window) { winlayer::input::FrameDragged(window, 420, 330); }},
+        {"dragged by its caption", [](HWND window) { winlayer::input::CaptionDragged(window, 200, 150); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -446,6 +448,25 @@ TEST_F(MenuLoop, AMoveOrSizeOfTheWindowEndsTheMenuBeforeTheWindowChanges)
         EXPECT_TRUE(std::is_sorted(at.begin(), at.end())) << "the menu ended after the window changed";
         EXPECT_FALSE(Tracking().active);
         EXPECT_FALSE(user::Shown(window)->menu.popupOpen);
+    }
+}
+
+TEST(MenuSpot, ARoundTripThroughTheThirtyTwoBitsOfAnLParamInEveryBuild)
+{
+    using winlayer::input::MenuSpot;
+    using Where = MenuSpot::Where;
+    for (const Where where : {Where::Bar, Where::Popup, Where::Outside}) {
+        for (const int position : {-1, 0, 5, int{winlayer::kSpotField} - 1}) {
+            for (const int popupOf : {-1, 0, 1, int{winlayer::kSpotField} - 1}) {
+                const LPARAM packed = winlayer::EncodeMenuSpot(MenuSpot{where, position, popupOf});
+                // The web build's LPARAM is 32 bits wide: nothing may lie above them.
+                EXPECT_EQ(static_cast<std::uint64_t>(packed) >> 32, 0u);
+                const MenuSpot back = winlayer::DecodeMenuSpot(packed);
+                EXPECT_EQ(back.where, where);
+                EXPECT_EQ(back.position, position);
+                EXPECT_EQ(back.popupOf, popupOf);
+            }
+        }
     }
 }
 

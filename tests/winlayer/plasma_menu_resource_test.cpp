@@ -1,7 +1,13 @@
 // The program's own menu (resources/plasma.rc, compiled and built into this test as it
-// is into the program): its resource entry, the tree the layer builds from it, the
-// initial menu state start-up sets, and the same bytes cut short or corrupted.
+// is into the program): its resource entry among the script's others, the tree the layer
+// builds from it, the initial menu state start-up sets, and the same bytes cut short or
+// corrupted.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <utility>
+#include <vector>
 
 #include "command_ids.h"
 #include "kernel32/module_resources.h"
@@ -28,33 +34,52 @@ Bytes PlasmaTemplate()
     return found ? Copy(*found.value) : Bytes{};
 }
 
-constexpr std::uint16_t kResourceTypeVersion = 16;  // RT_VERSION
+constexpr std::uint16_t kResourceTypeIcon = 3;        // RT_ICON
+constexpr std::uint16_t kResourceTypeGroupIcon = 14;  // RT_GROUP_ICON
+constexpr std::uint16_t kResourceTypeVersion = 16;    // RT_VERSION
 
-// Where the menu's entry ends, and the version's begins.
-std::size_t MenuEntryEnd()
+// Where an entry's data ends, and where its padding does: the file cut anywhere from one to the
+// other is whole (the last entry's padding may be missing).
+struct EntryEnd {
+    std::size_t data;
+    std::size_t padding;
+    bool menu;  // the menu's entry
+};
+
+std::vector<EntryEnd> EntryEnds()
 {
     const auto entries = ParseResourceFile(PlasmaRes());
     EXPECT_TRUE(entries) << entries.error;
-    if (!entries) {
-        return 0;
+    std::vector<EntryEnd> ends;
+    for (const ResourceEntry& entry : entries ? *entries.value : std::vector<ResourceEntry>{}) {
+        const auto end = static_cast<std::size_t>(entry.data.data() + entry.data.size() - PlasmaRes().data());
+        ends.push_back({end, (end + 3) / 4 * 4, entry.type == ResourceId{kResourceTypeMenu}});
     }
-    const auto& data = entries.value->front().data;
-    return static_cast<std::size_t>(data.data() + data.size() - PlasmaRes().data());
+    return ends;
 }
 
-TEST(PlasmaMenuResource, LanguageNeutralMenuThenVersionEntry)
+// The icon's four images, the menu, the icon's group (which lists the images) and the version,
+// in the order of their types as the resource compiler writes them, all language neutral.
+TEST(PlasmaMenuResource, LanguageNeutralMenuIconAndVersionEntries)
 {
     const auto entries = ParseResourceFile(PlasmaRes());
     ASSERT_TRUE(entries) << entries.error;
-    ASSERT_EQ(entries.value->size(), 2u);
-    const ResourceEntry& menu = entries.value->front();
-    EXPECT_EQ(menu.type, ResourceId{kResourceTypeMenu});
-    EXPECT_EQ(menu.name, ResourceId{std::uint16_t{IDR_MAINMENU}});
-    EXPECT_EQ(menu.language, 0);
-    const ResourceEntry& version = entries.value->back();
-    EXPECT_EQ(version.type, ResourceId{kResourceTypeVersion});
-    EXPECT_EQ(version.name, ResourceId{std::uint16_t{1}});  // VS_VERSION_INFO
-    EXPECT_EQ(version.language, 0);
+    const std::pair<ResourceId, ResourceId> expected[] = {
+        {ResourceId{kResourceTypeIcon}, ResourceId{std::uint16_t{1}}},
+        {ResourceId{kResourceTypeIcon}, ResourceId{std::uint16_t{2}}},
+        {ResourceId{kResourceTypeIcon}, ResourceId{std::uint16_t{3}}},
+        {ResourceId{kResourceTypeIcon}, ResourceId{std::uint16_t{4}}},
+        {ResourceId{kResourceTypeMenu}, ResourceId{std::uint16_t{IDR_MAINMENU}}},
+        {ResourceId{kResourceTypeGroupIcon}, ResourceId{std::uint16_t{1}}},
+        {ResourceId{kResourceTypeVersion}, ResourceId{std::uint16_t{1}}},  // VS_VERSION_INFO
+    };
+    ASSERT_EQ(entries.value->size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ((*entries.value)[i].type, expected[i].first);
+        EXPECT_EQ((*entries.value)[i].name, expected[i].second);
+        EXPECT_EQ((*entries.value)[i].language, 0);
+    }
     // MENUEX: version 1, offset 4, help id 0.
     const Bytes bytes = PlasmaTemplate();
     ASSERT_GE(bytes.size(), 8u);
@@ -106,17 +131,22 @@ TEST(PlasmaMenuResource, StartUpMenuState)
 TEST(PlasmaMenuResource, EveryTruncationOfTheResFileIsRejected)
 {
     const std::size_t size = PlasmaRes().size();
-    const std::size_t menuEnd = MenuEntryEnd();
-    ASSERT_EQ(menuEnd % 4, 0u);  // no padding before the version's entry
+    const auto ends = EntryEnds();
+    const auto menuEntry = std::find_if(ends.begin(), ends.end(), [](const EntryEnd& end) { return end.menu; });
+    ASSERT_NE(menuEntry, ends.end());
+    const std::size_t menuEnd = menuEntry->data;
     for (std::size_t length = 0; length < size; ++length) {
         SCOPED_TRACE(length);
         const Bytes cut = Prefix(PlasmaRes(), length);
         const auto parsed = ParseResourceFile(cut);
-        // Whole files: the null entry alone, and that with the menu's entry.
-        EXPECT_EQ(parsed.value.has_value(), length == 0x20 || length == menuEnd) << parsed.error;
+        // Whole files: the null entry alone, and that with the entries before the cut.
+        const bool whole = length == 0x20 || std::any_of(ends.begin(), ends.end(), [&](const EntryEnd& end) {
+                               return end.data <= length && length <= end.padding;
+                           });
+        EXPECT_EQ(parsed.value.has_value(), whole) << parsed.error;
         const auto menu = LoadMenuResource(cut, IDR_MAINMENU);
-        EXPECT_EQ(menu.value.has_value(), length == menuEnd);
-        EXPECT_EQ(menu.error.empty(), length == menuEnd);
+        EXPECT_EQ(menu.value.has_value(), whole && length >= menuEnd);
+        EXPECT_EQ(menu.error.empty(), whole && length >= menuEnd);
     }
 }
 

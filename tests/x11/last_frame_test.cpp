@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "common/cannot_run.h"
 #include "drivers/x11/x11_driver.h"
 #include "testing/testing.h"
 #include "x11_observer.h"
@@ -104,7 +105,7 @@ class LastFrame : public ::testing::TestWithParam<PathCase> {};
 TEST_P(LastFrame, IsShownThoughItCameWhileTheDriverWasBusyAndNoneFollowed)
 {
     if (std::getenv("DISPLAY") == nullptr) {
-        GTEST_SKIP() << "no X display; the test command runs these under Xvfb";
+        CANNOT_RUN("no X display; the test command runs these under Xvfb");
     }
     setenv("WINLAYER_X11_NO_SHM", GetParam().noShm, 1);
     XObserver observer;

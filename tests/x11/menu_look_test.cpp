@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "common/cannot_run.h"
 #include "drivers/menu_look.h"
 #include "drivers/x11/menu_view.h"
 #include "drivers/x11/x_connection.h"
@@ -84,14 +85,14 @@ protected:
     void SetUp() override
     {
         if (std::getenv("DISPLAY") == nullptr) {
-            GTEST_SKIP() << "no X display; the test command runs these under Xvfb";
+            CANNOT_RUN("no X display; the test command runs these under Xvfb");
         }
         display_ = XOpenDisplay(nullptr);
         ASSERT_NE(display_, nullptr);
         winlayer::InstallErrorCounter();
         const int screen = DefaultScreen(display_);
         if (DefaultDepth(display_, screen) != 24) {
-            GTEST_SKIP() << "reads the colours exactly, on a 24-bit screen";
+            CANNOT_RUN("reads the colours exactly, on a 24-bit screen");
         }
         format_ = winlayer::PixelFormat::OfScreen(display_, screen, nullptr);
         ASSERT_TRUE(format_.has_value());

@@ -10,6 +10,14 @@ constexpr int kLetterGap = 3;
 // Rows of one label's text (ascenders to descenders) have no blank row between them.
 constexpr int kLineGap = 1;
 
+// Whether `pixels` hold a whole picture of width x height: the screen gives none of a window
+// that went, or changed its size, while it was read.
+bool Whole(const std::vector<std::uint32_t>& pixels, int width, int height)
+{
+    return width > 0 && height > 0 &&
+           pixels.size() == static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+}
+
 }  // namespace
 
 int GreyLevel(std::uint32_t pixel)
@@ -36,6 +44,9 @@ Ink InkOf(int darkestLevel)
 std::vector<Span> BarLabels(const std::vector<std::uint32_t>& strip, int width, int height)
 {
     std::vector<Span> labels;
+    if (!Whole(strip, width, height)) {
+        return labels;
+    }
     int blank = kLetterGap + 1;
     for (int x = 0; x < width; ++x) {
         bool text = false;
@@ -58,6 +69,9 @@ std::vector<Span> BarLabels(const std::vector<std::uint32_t>& strip, int width, 
 PopupLook ReadPopup(const std::vector<std::uint32_t>& pixels, int width, int height, int inset, int checkColumn)
 {
     PopupLook look;
+    if (!Whole(pixels, width, height)) {
+        return look;
+    }
     auto at = [&](int x, int y) { return pixels[static_cast<std::size_t>(y) * width + x]; };
     const int labelFirst = inset + checkColumn;
     const int labelEnd = width - inset;

@@ -34,6 +34,8 @@ Ink InkOf(int darkestLevel);
 
 // The labels of the bar, left to right: the columns of the strip that hold text (pixels that
 // are not the bar's colour), letters of one label joined. For a bar with no entry highlighted.
+// Both readers find nothing in pixels that are not a whole picture of width x height (the
+// screen gives none of a window that went while it was read).
 std::vector<Span> BarLabels(const std::vector<std::uint32_t>& strip, int width, int height);
 
 struct PopupItemLook {

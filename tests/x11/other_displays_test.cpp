@@ -14,9 +14,10 @@
 #include <string>
 
 #include "child_process.h"
-#include "common/program_caption.h"
+#include "common/cannot_run.h"
 #include "menu_reading.h"
 #include "own_xvfb.h"
+#include "shown_program.h"
 #include "x11_observer.h"
 
 namespace x11_tests {
@@ -36,7 +37,7 @@ TEST_P(PlasmaOnDepth, ShowsTheLightMenuBarAndAChangingPicture)
     const ScreenCase c = GetParam();
     OwnXvfb server(c.depth);
     if (server.Display().empty()) {
-        GTEST_SKIP() << "cannot start an Xvfb of depth " << c.depth;
+        CANNOT_RUN("cannot start an Xvfb of depth " << c.depth);
     }
     XObserver observer(server.Display().c_str());
     ASSERT_TRUE(observer.Connected());
@@ -48,12 +49,7 @@ TEST_P(PlasmaOnDepth, ShowsTheLightMenuBarAndAChangingPicture)
     ChildProcess plasma(PLASMA_BINARY, environment);
     ASSERT_TRUE(plasma.Started());
     Window window = 0;
-    ASSERT_TRUE(WaitFor([&] { return (window = observer.TopLevelOfProcess(plasma.Pid())) != 0; }))
-        << "the program mapped no window";
-    ASSERT_TRUE(WaitFor([&] {
-        const auto caption = plasma_tests::ParseCaption(observer.Utf8Title(window));
-        return caption && caption->size == "256x200" && caption->rate;
-    })) << "the title is \"" << observer.Utf8Title(window) << "\"";
+    ASSERT_TRUE(WaitForCaptionedWindow(observer, plasma.Pid(), "256x200", window));
 
     // White is white at any depth: the bar's colour, read back, is exactly the bar's.
     std::vector<std::uint32_t> strip;
@@ -92,7 +88,7 @@ TEST(PlasmaOnEightBits, RefusesInOneLineNamingTheVisualAndExitsWithOne)
 {
     OwnXvfb server(8);
     if (server.Display().empty()) {
-        GTEST_SKIP() << "cannot start an 8-bit Xvfb";
+        CANNOT_RUN("cannot start an 8-bit Xvfb");
     }
     const std::string errors = ::testing::TempDir() + "plasma_8bit_stderr_" + std::to_string(getpid());
     ChildProcess plasma(PLASMA_BINARY, {"WINLAYER_DRIVER=x11", "DISPLAY=" + server.Display()}, errors);

@@ -1,5 +1,7 @@
 #include "own_xvfb.h"
 
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -42,6 +44,45 @@ OwnXvfb::OwnXvfb(int depth)
     if (got > 0) {
         display_ = std::string(":") + number;
     }
+}
+
+bool OwnXvfb::SetRefreshRate(double hertz) const
+{
+    ::Display* display = display_.empty() ? nullptr : XOpenDisplay(display_.c_str());
+    if (display == nullptr) {
+        return false;
+    }
+    const Window root = DefaultRootWindow(display);
+    bool set = false;
+    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root);
+    XRRCrtcInfo* crtc = resources != nullptr && resources->ncrtc > 0 && resources->noutput > 0
+                            ? XRRGetCrtcInfo(display, resources, resources->crtcs[0])
+                            : nullptr;
+    if (crtc != nullptr) {
+        // Blanking as a monitor's timings have it; the dot clock gives the rate.
+        const std::string name = "refresh-" + std::to_string(hertz);
+        XRRModeInfo* mode = XRRAllocModeInfo(name.c_str(), static_cast<int>(name.size()));
+        mode->width = crtc->width;
+        mode->height = crtc->height;
+        mode->hSyncStart = crtc->width + 16;
+        mode->hSyncEnd = crtc->width + 48;
+        mode->hTotal = crtc->width + 160;
+        mode->vSyncStart = crtc->height + 3;
+        mode->vSyncEnd = crtc->height + 6;
+        mode->vTotal = crtc->height + 30;
+        mode->dotClock = static_cast<unsigned long>(hertz * mode->hTotal * mode->vTotal);
+        const RRMode id = XRRCreateMode(display, root, mode);
+        XRRFreeModeInfo(mode);
+        XRRAddOutputMode(display, resources->outputs[0], id);
+        set = XRRSetCrtcConfig(display, resources, resources->crtcs[0], CurrentTime, crtc->x, crtc->y, id,
+                               crtc->rotation, crtc->outputs, crtc->noutput) == Success;
+        XRRFreeCrtcInfo(crtc);
+    }
+    if (resources != nullptr) {
+        XRRFreeScreenResources(resources);
+    }
+    XCloseDisplay(display);
+    return set;
 }
 
 OwnXvfb::~OwnXvfb()

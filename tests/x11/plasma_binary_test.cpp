@@ -14,7 +14,6 @@
 
 #include "child_process.h"
 #include "common/program_caption.h"
-#include "drivers/x11/refresh_rate.h"
 #include "menu_reading.h"
 #include "plasma_on_x11.h"
 #include "x11_observer.h"
@@ -60,40 +59,6 @@ TEST_P(PlasmaPresenting, ShowsTheMenuBarAndAChangingPictureBelowIt)
         return coloured > 1000;
     })) << coloured << " pixels of the picture are not black";
     EXPECT_TRUE(WaitFor([&] { return picture() != first; })) << "the picture does not change";
-}
-
-class PlasmaPresentingWithPutImage : public PlasmaOnX11 {
-protected:
-    Presentation Path() const override { return Presentation::PutImage; }
-};
-
-// Through XPutImage every frame's pixels cross the connection (to a remote display, all of
-// them over the network): the driver sends at most one a refresh of the screen, and the
-// program's own rate, which the caption counts, is not held to that.
-TEST_F(PlasmaPresentingWithPutImage, SendsNoMoreFramesThanTheScreenShowsWhileTheCaptionCountsMore)
-{
-    const double refreshRate =
-        1e9 / static_cast<double>(winlayer::RefreshInterval(observer_.Display(), DefaultRootWindow(observer_.Display())).count());
-    const auto start = std::chrono::steady_clock::now();
-    const long long before = plasma_->BytesWritten();
-    ASSERT_GE(before, 0) << "cannot read the program's /proc/PID/io";
-    std::this_thread::sleep_for(std::chrono::seconds(3));
-    const long long after = plasma_->BytesWritten();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    // Nearly all it writes is frames of 256 x 200 BGRX pixels; the rest (captions, the
-    // requests around each frame) is a few hundred bytes a frame.
-    const double framesPerSecond = static_cast<double>(after - before) / (kClientWidth * kClientHeight * 4.0) / seconds;
-    EXPECT_LE(framesPerSecond, refreshRate * 1.1) << "at a refresh rate of " << refreshRate << " Hz";
-    EXPECT_GE(framesPerSecond, 1.0) << "frames no longer reach the screen";
-    RecordProperty("frames_presented_per_second", static_cast<int>(framesPerSecond));
-    // The program renders far quicker than the screen refreshes in any optimised build (a
-    // sanitizer build may not): then the caption counts the frames rendered, not those shown.
-    const auto caption = plasma_tests::ParseCaption(observer_.Utf8Title(window_));
-    ASSERT_TRUE(caption && caption->rate);
-    RecordProperty("caption_frames_per_second", *caption->rate);
-    if (*caption->rate > 4 * refreshRate) {
-        EXPECT_GT(*caption->rate, 2 * framesPerSecond) << "the caption counts only the frames presented";
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, PlasmaPresenting, ::testing::Values(Presentation::SharedMemory, Presentation::PutImage),

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "common/cannot_run.h"
 #include "common/program_caption.h"
 #include "menu_reading.h"
 #include "x11_observer.h"
@@ -49,7 +50,7 @@ protected:
     void SetUp() override
     {
         if (std::getenv("DISPLAY") == nullptr) {
-            GTEST_SKIP() << "no X display; the test command runs these under Xvfb";
+            CANNOT_RUN("no X display; the test command runs these under Xvfb");
         }
         ASSERT_TRUE(observer_.Connected());
         std::vector<std::string> environment{"WINLAYER_DRIVER=x11"};

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "common/cannot_run.h"
 #include "drivers/x11/x11_driver.h"
 #include "testing/testing.h"
 #include "x11_observer.h"
@@ -29,7 +30,7 @@ class PresentationPath : public ::testing::TestWithParam<PathCase> {};
 TEST_P(PresentationPath, FramesReachTheScreenTheWayTheEnvironmentAsks)
 {
     if (std::getenv("DISPLAY") == nullptr) {
-        GTEST_SKIP() << "no X display; the test command runs these under Xvfb";
+        CANNOT_RUN("no X display; the test command runs these under Xvfb");
     }
     if (GetParam().noShm == nullptr) {
         unsetenv("WINLAYER_X11_NO_SHM");
@@ -39,7 +40,7 @@ TEST_P(PresentationPath, FramesReachTheScreenTheWayTheEnvironmentAsks)
     XObserver observer;
     ASSERT_TRUE(observer.Connected());
     if (GetParam().sharedMemory && !observer.HasSharedMemory()) {
-        GTEST_SKIP() << "this X server has no MIT-SHM";
+        CANNOT_RUN("this X server has no MIT-SHM");
     }
     std::string whyNot;
     auto opened = winlayer::X11Driver::Open(nullptr, &whyNot);

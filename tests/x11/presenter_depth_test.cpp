@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/cannot_run.h"
 #include "drivers/x11/frame_presenter.h"
 #include "drivers/x11/pixel_format.h"
 #include "drivers/x11/x_connection.h"
@@ -53,7 +54,7 @@ TEST_P(PresenterOnDepth, PutsTheFramesColoursAsTheScreensPixels)
     const DepthCase c = GetParam();
     x11_tests::OwnXvfb server(c.depth);
     if (server.Display().empty()) {
-        GTEST_SKIP() << "cannot start an Xvfb of depth " << c.depth;
+        CANNOT_RUN("cannot start an Xvfb of depth " << c.depth);
     }
     Display* display = XOpenDisplay(server.Display().c_str());
     ASSERT_NE(display, nullptr);

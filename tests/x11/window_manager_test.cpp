@@ -13,9 +13,11 @@
 #include <string>
 
 #include "child_process.h"
+#include "common/cannot_run.h"
 #include "common/program_caption.h"
 #include "drivers/x11/menu_view.h"
 #include "menu_reading.h"
+#include "png_file.h"
 #include "x11_observer.h"
 
 namespace x11_tests {
@@ -37,7 +39,7 @@ protected:
     void SetUp() override
     {
         if (std::getenv("DISPLAY") == nullptr) {
-            GTEST_SKIP() << "no X display; the test command runs these under Xvfb";
+            CANNOT_RUN("no X display; the test command runs these under Xvfb");
         }
         ASSERT_TRUE(observer_.Connected());
         managed_ = observer_.WindowManagerRunning();
@@ -182,11 +184,21 @@ TEST_F(PlasmaWindowPlacement, AfterTheUserMovesItOptimalSizePutsItBack)
                                          << "painted, the bottom row " << (painted(row) ? "is" : "is not");
 }
 
-TEST_F(PlasmaWindowPlacement, MaximisedItShowsTheWholeClientAreaAndRestoredItsFormerOne)
-{
-    if (!managed_) {
-        GTEST_SKIP() << "maximising is the window manager's; none runs";
+// Maximising is the window manager's: these run only where one does (the test command leaves
+// them out of its run on a bare server).
+class ManagedPlasmaWindow : public PlasmaWindowPlacement {
+protected:
+    void SetUp() override
+    {
+        PlasmaWindowPlacement::SetUp();
+        if (!HasFatalFailure() && !IsSkipped() && !managed_) {
+            CANNOT_RUN("no window manager runs on this display; maximising is the manager's");
+        }
     }
+};
+
+TEST_F(ManagedPlasmaWindow, MaximisedItShowsTheWholeClientAreaAndRestoredItsFormerOne)
+{
     // The effect pours its colour down from the top, over frames: once it has reached the
     // bottom, the picture, stretched to any size, reaches every edge.
     ASSERT_TRUE(EdgesArePainted(observer_, window_));
@@ -208,11 +220,8 @@ TEST_F(PlasmaWindowPlacement, MaximisedItShowsTheWholeClientAreaAndRestoredItsFo
     EXPECT_TRUE(FrameComesTo(Home()));
 }
 
-TEST_F(PlasmaWindowPlacement, OptimalSizeOfAMaximisedWindowGivesItThatSizeAndPlace)
+TEST_F(ManagedPlasmaWindow, OptimalSizeOfAMaximisedWindowGivesItThatSizeAndPlace)
 {
-    if (!managed_) {
-        GTEST_SKIP() << "maximising is the window manager's; none runs";
-    }
     observer_.MoveFrameTo(window_, 300, 200);
     ASSERT_TRUE(FrameComesTo({300, 200}));
     observer_.Maximize(window_);
@@ -244,19 +253,16 @@ TEST_F(PlasmaWindowPlacement, NamesItselfForTaskBarsAndWindowSwitchers)
     EXPECT_EQ(observer_.ClientMachine(window_), host);
     EXPECT_EQ(observer_.Pid(window_), static_cast<long>(plasma_->Pid()));
 
+    // The program's icon, pixel for pixel as it is installed for the desktop.
     const std::vector<XObserver::Icon> icons = observer_.Icons(window_);
     std::vector<std::pair<int, int>> sizes;
     for (const XObserver::Icon& icon : icons) {
         sizes.emplace_back(icon.width, icon.height);
-        SCOPED_TRACE("icon " + std::to_string(icon.width));
-        const auto at = [&](int x, int y) { return icon.pixels[static_cast<std::size_t>(y * icon.width + x)]; };
-        // Transparent corners round a window: the blue title strip near the top, the white
-        // body in the middle, the grey border on the left side.
-        const int n = icon.width;
-        EXPECT_EQ(at(0, 0) >> 24, 0u);
-        EXPECT_EQ(at(n / 4, n / 8 + 2), 0xFF0078D4u);
-        EXPECT_EQ(at(n / 2, n * 5 / 8), 0xFFFFFFFFu);
-        EXPECT_EQ(at(n / 16, n / 2), 0xFF808080u);
+        const std::string file = std::string(PLASMA_SOURCE_DIR) + "/packaging/icons/" + std::to_string(icon.width) +
+                                 "x" + std::to_string(icon.height) + "/plasma.png";
+        const std::optional<Picture> installed = ReadPng(file);
+        ASSERT_TRUE(installed.has_value()) << "cannot read " << file;
+        EXPECT_EQ(icon.pixels, installed->pixels) << "the " << icon.width << "-pixel icon is not " << file;
     }
     EXPECT_EQ(sizes, (std::vector<std::pair<int, int>>{{16, 16}, {32, 32}, {48, 48}}));
 }

@@ -25,6 +25,7 @@ void SendToCore(std::vector<UserReport>& reports)
         switch (report.kind) {
         case Kind::ClientArea: report.serial = input::ClientAreaChanged(report.window, report.area); break;
         case Kind::FrameDragged: input::FrameDragged(report.window, report.first, report.second); break;
+        case Kind::CaptionDragged: input::CaptionDragged(report.window, report.first, report.second); break;
         case Kind::Minimize: input::MinimizeClicked(report.window); break;
         case Kind::Restore: input::RestoreClicked(report.window); break;
         case Kind::Close: input::CloseClicked(report.window); break;

@@ -12,19 +12,11 @@ namespace winlayer {
 
 struct UserReport {
     enum class Kind {
-        ClientArea,
-        FrameDragged,
-        Minimize,
-        Restore,
-        Close,
-        Key,
-        MenuPointer,
-        Deactivated,  // the display shows another window (another program's) as the active one
-        Activated,    // and then this one again
+        ClientArea, FrameDragged, CaptionDragged, Minimize, Restore, Close, Key, MenuPointer, Deactivated, Activated
     } kind;
     HWND window;
     // FrameDragged: the frame's new width and height, from a display that draws the Win32 frame
-    // itself (the web page). Key: the virtual key.
+    // itself (the web page). CaptionDragged: where its top-left corner went. Key: the virtual key.
     int first = 0;
     int second = 0;
     bool withAlt = false;

@@ -14,17 +14,20 @@ namespace winlayer {
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: plasma [--help | --version]\n"
+    "Usage: plasma [-h | --help | --version]\n"
     "\n"
     "Plasma animates a colour-flow effect in one resizable window and shows its frame\n"
     "rate in the caption.\n"
     "\n"
     "Display:\n"
     "  A window on the X server of $DISPLAY when that can be opened; otherwise, when\n"
-    "  standard input and output are a terminal, the picture in the terminal (24-bit\n"
-    "  colour). With neither it says so and exits with code 1.\n"
+    "  standard input and output are a terminal, the picture in the terminal: in\n"
+    "  24-bit colour where COLORTERM is truecolor or 24bit or TERM ends in -direct,\n"
+    "  else in the 256-colour palette; it needs a colour TERM and a UTF-8 locale.\n"
+    "  With neither it says so and exits with code 1.\n"
     "  WINLAYER_DRIVER=x11        use the X display only\n"
     "  WINLAYER_DRIVER=terminal   use the terminal only\n"
+    "  WINLAYER_DRIVER=headless   run on an in-memory display that shows nothing\n"
     "  WINLAYER_X11_NO_SHM=1      send frames with XPutImage instead of shared memory\n"
     "\n"
     "Keys:\n"
@@ -34,7 +37,7 @@ constexpr const char* kUsage =
     "  Ctrl+C        end the program, in a terminal\n"
     "\n"
     "Options:\n"
-    "  --help        show this help and exit\n"
+    "  -h, --help    show this help and exit\n"
     "  --version     show the version and exit\n";
 
 // Writes `text` on stdout; false, with the reason on stderr, when it could not be written
@@ -68,13 +71,14 @@ std::optional<int> HandleCommandLine(int argc, const char* const* argv)
         return std::nullopt;
     }
     const std::string_view option = argv[1];
-    if (argc == 2 && option == "--help") {
+    const bool help = option == "-h" || option == "--help";
+    if (argc == 2 && help) {
         return Print(program, kUsage) ? 0 : 1;
     }
     if (argc == 2 && option == "--version") {
         return Print(program, "plasma " PLASMA_VERSION "\n") ? 0 : 1;
     }
-    const bool known = option == "--help" || option == "--version";
+    const bool known = help || option == "--version";
     const std::string what = known ? "unexpected argument " + Quoted(argv[2]) + " after " + argv[1]
                                    : "unknown argument " + Quoted(option);
     std::fprintf(stderr, "%s: %s; '%s --help' shows the usage\n", program, what.c_str(), program);

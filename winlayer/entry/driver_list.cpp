@@ -1,9 +1,9 @@
 #include "entry/driver_list.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 #include "drivers/headless/headless_driver.h"
+#include "drivers/quoted_text.h"
 #if WINLAYER_HAS_TERMINAL
 #include "drivers/terminal/terminal_driver.h"
 #endif
@@ -20,13 +20,12 @@ namespace {
 #if WINLAYER_HAS_X11
 std::unique_ptr<Driver> OpenX11(std::string& whyNot)
 {
-    std::string failure = "cannot open the X display";
-    if (auto driver = X11Driver::Open(nullptr, &failure)) {
-        return driver;
-    }
     const char* display = std::getenv("DISPLAY");
-    whyNot = display == nullptr || *display == 0 ? "DISPLAY is not set" : failure;
-    return nullptr;
+    if (display == nullptr || *display == 0) {
+        whyNot = "DISPLAY is not set";
+        return nullptr;
+    }
+    return X11Driver::Open(display, &whyNot);
 }
 #endif
 
@@ -112,33 +111,6 @@ std::unique_ptr<Driver> ChooseDriver(std::span<const DriverEntry> list, std::str
     }
     message = "no display available: " + (reasons.empty() ? "this build has no driver that shows a window" : reasons);
     return nullptr;
-}
-
-std::string QuotedForMessage(std::string_view text, std::size_t limit)
-{
-    std::string quoted = "'";
-    for (std::size_t i = 0; i < text.size() && i < limit; ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c == '\'' || c == '\\') {
-            quoted += '\\';
-            quoted += static_cast<char>(c);
-        } else if (c == '\n') {
-            quoted += "\\n";
-        } else if (c == '\t') {
-            quoted += "\\t";
-        } else if (c < 0x20 || c >= 0x7F) {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-            quoted += escaped;
-        } else {
-            quoted += static_cast<char>(c);
-        }
-    }
-    quoted += '\'';
-    if (text.size() > limit) {
-        quoted += "...";
-    }
-    return quoted;
 }
 
 }  // namespace winlayer

@@ -27,8 +27,4 @@ std::span<const DriverEntry> DriverList();
 std::unique_ptr<Driver> ChooseDriver(std::span<const DriverEntry> list, std::string_view requested,
                                      std::string& message);
 
-// `text` for a message: printable ASCII as it is, anything else escaped (\n, \t, \xNN), quotes
-// and backslashes escaped, at most `limit` characters of it followed by "..." when longer.
-std::string QuotedForMessage(std::string_view text, std::size_t limit = 32);
-
 }  // namespace winlayer

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -18,6 +19,52 @@ constexpr Words4 kColourBits4 = {kColourBits, kColourBits, kColourBits, kColourB
 
 Words4 Splat(std::uint32_t word) { return Words4{word, word, word, word}; }
 
+// Four DIB words enlarged K times are K vectors of pixels, vector V's lane J showing word
+// (4V + J) / K: one fixed shuffle each, so that the line is written in whole vectors, none of
+// them twice. (Writing each word's K copies as overlapping vectors was a third as fast, and in
+// WebAssembly a sixth.)
+template <int K, int V>
+Words4 EnlargedVector(Words4 words)
+{
+    return __builtin_shufflevector(words, words, (4 * V) / K, (4 * V + 1) / K, (4 * V + 2) / K, (4 * V + 3) / K);
+}
+
+void Store(std::uint32_t* to, Words4 words) { std::memcpy(to, &words, sizeof words); }
+
+template <int K, int... V>
+void StoreEnlarged(std::uint32_t* to, Words4 words, std::integer_sequence<int, V...>)
+{
+    (Store(to + 4 * V, EnlargedVector<K, V>(words)), ...);
+}
+
+// The first words of `words` DIB words, four at a time, enlarged K times; how many it took.
+template <int K>
+std::int64_t EnlargeBlocks(std::uint32_t* to, std::int64_t words, const unsigned char* from)
+{
+    std::int64_t done = 0;
+    for (; done + 4 <= words; done += 4) {
+        Words4 block;
+        std::memcpy(&block, from + done * 4, sizeof block);
+        StoreEnlarged<K>(to + done * K, block & kColourBits4, std::make_integer_sequence<int, K>{});
+    }
+    return done;
+}
+
+// The factors a line is commonly enlarged by have their shuffles; others take none (0 words).
+std::int64_t EnlargeInBlocks(std::uint32_t* to, std::int64_t words, const unsigned char* from, std::int64_t k)
+{
+    switch (k) {
+    case 2: return EnlargeBlocks<2>(to, words, from);
+    case 3: return EnlargeBlocks<3>(to, words, from);
+    case 4: return EnlargeBlocks<4>(to, words, from);
+    case 5: return EnlargeBlocks<5>(to, words, from);
+    case 6: return EnlargeBlocks<6>(to, words, from);
+    case 7: return EnlargeBlocks<7>(to, words, from);
+    case 8: return EnlargeBlocks<8>(to, words, from);
+    default: return 0;
+    }
+}
+
 }  // namespace
 
 std::uint32_t Word(const unsigned char* row, std::int64_t column)
@@ -29,16 +76,23 @@ std::uint32_t Word(const unsigned char* row, std::int64_t column)
 
 void CopyColours(std::uint32_t* to, const unsigned char* from, std::int64_t count)
 {
+    // Sixteen words a step, all four vectors loaded before any is stored: as fast natively as
+    // eight, and three times as fast in WebAssembly, whose engine checks for interrupts at every
+    // turn of a loop.
     std::int64_t i = 0;
-    for (; i + 8 <= count; i += 8) {
-        Words4 low;
-        Words4 high;
-        std::memcpy(&low, from + i * 4, sizeof low);
-        std::memcpy(&high, from + i * 4 + 16, sizeof high);
-        low &= kColourBits4;
-        high &= kColourBits4;
-        std::memcpy(to + i, &low, sizeof low);
-        std::memcpy(to + i + 4, &high, sizeof high);
+    for (; i + 16 <= count; i += 16) {
+        Words4 a;
+        Words4 b;
+        Words4 c;
+        Words4 d;
+        std::memcpy(&a, from + i * 4, sizeof a);
+        std::memcpy(&b, from + i * 4 + 16, sizeof b);
+        std::memcpy(&c, from + i * 4 + 32, sizeof c);
+        std::memcpy(&d, from + i * 4 + 48, sizeof d);
+        Store(to + i, a & kColourBits4);
+        Store(to + i + 4, b & kColourBits4);
+        Store(to + i + 8, c & kColourBits4);
+        Store(to + i + 12, d & kColourBits4);
     }
     for (; i < count; ++i) {
         to[i] = Word(from, i) & kColourBits;
@@ -54,26 +108,13 @@ void Replicate(std::uint32_t* to, std::int64_t count, const unsigned char* from,
     count -= head;
     from += 4;
     const std::int64_t whole = count / k;
-    std::int64_t done = 0;
-    if (k == 2) {
-        // Four words become two vectors of pairs.
-        for (; done + 4 <= whole; done += 4) {
-            Words4 words;
-            std::memcpy(&words, from + done * 4, sizeof words);
-            words &= kColourBits4;
-            const Words4 low = {words[0], words[0], words[1], words[1]};
-            const Words4 high = {words[2], words[2], words[3], words[3]};
-            std::memcpy(to + done * 2, &low, sizeof low);
-            std::memcpy(to + done * 2 + 4, &high, sizeof high);
-        }
-    } else {
-        // Each word fills its k pixels four at a time, spilling at most three pixels into the
-        // next word's, which that word then overwrites; the last whole word spills nowhere.
-        for (; done + 1 < whole; ++done) {
-            const Words4 words = Splat(Word(from, done) & kColourBits);
-            for (std::int64_t i = 0; i < k; i += 4) {
-                std::memcpy(to + done * k + i, &words, sizeof words);
-            }
+    std::int64_t done = EnlargeInBlocks(to, whole, from, k);
+    // Each further word fills its k pixels four at a time, spilling at most three pixels into
+    // the next word's, which that word then overwrites; the last whole word spills nowhere.
+    for (; done + 1 < whole; ++done) {
+        const Words4 words = Splat(Word(from, done) & kColourBits);
+        for (std::int64_t i = 0; i < k; i += 4) {
+            std::memcpy(to + done * k + i, &words, sizeof words);
         }
     }
     for (; done < whole; ++done) {

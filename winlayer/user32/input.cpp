@@ -65,6 +65,13 @@ void DragFrame(HWND window, SIZE size)
     SendMessageA(window, WM_EXITSIZEMOVE, 0, 0);
 }
 
+void DragCaption(HWND window, POINT place)
+{
+    SendMessageA(window, WM_ENTERSIZEMOVE, 0, 0);
+    SetWindowPos(window, nullptr, place.x, place.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageA(window, WM_EXITSIZEMOVE, 0, 0);
+}
+
 std::optional<MSG> CloseButtonPressed(HWND window)
 {
     auto lock = LockLayer();
@@ -176,6 +183,9 @@ std::optional<MSG> TakeInput(const InputRecord& record)
     case Kind::FrameDragged:
         DragFrame(window, record.frameSize);
         return std::nullopt;
+    case Kind::CaptionDragged:
+        DragCaption(window, record.framePlace);
+        return std::nullopt;
     case Kind::Minimize:
         return MakeMessage(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
     case Kind::Restore:
@@ -222,6 +232,14 @@ void FrameDragged(HWND window, int width, int height)
     QueueInput(Report(Kind::CancelMode, window));
     InputRecord record = Report(Kind::FrameDragged, window);
     record.frameSize = SIZE{width, height};
+    QueueInput(record);
+}
+
+void CaptionDragged(HWND window, int x, int y)
+{
+    QueueInput(Report(Kind::CancelMode, window));
+    InputRecord record = Report(Kind::CaptionDragged, window);
+    record.framePlace = POINT{x, y};
     QueueInput(record);
 }
 

@@ -29,6 +29,10 @@ ReportSerial ClientAreaChanged(HWND window, const ClientAreaSeen& seen);
 // headless display's user and the web page's, who see the Win32 frame itself). A tracked menu
 // ends first, as above.
 void FrameDragged(HWND window, int width, int height);
+// The user dragged the window by its caption until the frame's top-left corner was at (x, y),
+// screen coordinates (the web page's user): WM_MOVE as Win32 sends it, in the size-move loop.
+// A tracked menu ends first, as above.
+void CaptionDragged(HWND window, int x, int y);
 void MinimizeClicked(HWND window);
 void RestoreClicked(HWND window);
 // The close button of the caption clicked: Win32's road is WM_NCLBUTTONDOWN on HTCLOSE, which

@@ -16,6 +16,7 @@ struct InputRecord {
     enum class Kind {
         ClientArea,       // the display shows the client area elsewhere, or at another size
         FrameDragged,     // the user dragged the Win32 frame to `frameSize`
+        CaptionDragged,   // the user dragged the caption until the frame was at `framePlace`
         Minimize,         // the caption's minimise button
         Restore,          // restored from the task bar, the icon
         CloseButton,      // the caption's close button
@@ -32,6 +33,7 @@ struct InputRecord {
     input::ReportSerial serial = 0;  // given as it is queued: rising in the order reports come
     input::ClientAreaSeen area;      // ClientArea
     SIZE frameSize{};                // FrameDragged
+    POINT framePlace{};              // CaptionDragged: the frame's top-left corner
     UINT code = 0;                   // Key: the virtual key. MenuItem: the command
     bool withAlt = false;            // Key
     bool release = false;            // Key: its release rather than its press

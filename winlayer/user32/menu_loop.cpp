@@ -53,16 +53,6 @@ int Step(const std::vector<LoopItem>& items, int from, int step)
     return -1;
 }
 
-// The spot packed in an LPARAM (64 bits here): where, position and pop-up, 16 bits each.
-MenuSpot DecodeMenuSpot(LPARAM value)
-{
-    const auto bits = static_cast<std::uint64_t>(value);
-    const auto where = static_cast<MenuSpot::Where>(bits & 0xFFFF);
-    const auto position = static_cast<std::int16_t>(bits >> 16 & 0xFFFF);
-    const auto popupOf = static_cast<std::int16_t>(bits >> 32 & 0xFFFF);
-    return MenuSpot{where, position, popupOf};
-}
-
 bool IsKeyMessage(UINT message) { return message >= WM_KEYDOWN && message <= 0x0109; }
 
 class MenuLoop {
@@ -386,12 +376,23 @@ void RunMenuLoop(HWND window, std::optional<int> pressedEntry)
 
 }  // namespace
 
+// The spot in the 32 bits an LPARAM has in every build (the web's is 32 bits wide): where in
+// the low 2 bits, then the position and the pop-up's bar entry, 15 bits each, -1 as all ones.
 LPARAM EncodeMenuSpot(MenuSpot spot)
 {
-    const std::uint64_t bits = static_cast<std::uint64_t>(spot.where) |
-                               static_cast<std::uint64_t>(static_cast<std::uint16_t>(spot.position)) << 16 |
-                               static_cast<std::uint64_t>(static_cast<std::uint16_t>(spot.popupOf)) << 32;
+    const std::uint32_t bits = static_cast<std::uint32_t>(spot.where) |
+                               (static_cast<std::uint32_t>(spot.position) & kSpotField) << 2 |
+                               (static_cast<std::uint32_t>(spot.popupOf) & kSpotField) << 17;
     return static_cast<LPARAM>(bits);
+}
+
+MenuSpot DecodeMenuSpot(LPARAM value)
+{
+    const auto bits = static_cast<std::uint32_t>(value);
+    const auto field = [](std::uint32_t raw) {
+        return raw == kSpotField ? -1 : static_cast<int>(raw);
+    };
+    return MenuSpot{static_cast<MenuSpot::Where>(bits & 3), field(bits >> 2 & kSpotField), field(bits >> 17 & kSpotField)};
 }
 
 bool CancelMenuLoop(HWND window)

@@ -14,7 +14,7 @@
 //   posted, WM_COMMAND (MAKEWPARAM(id, 0), 0) for a chosen item.
 // Besides the user's backing out, the loop ends when WM_CANCELMODE's default handling cancels
 // it: the window is losing activation (input::WindowDeactivated), or the display moves or
-// sizes it (input::ClientAreaChanged, input::FrameDragged).
+// sizes it (input::ClientAreaChanged, input::FrameDragged, input::CaptionDragged).
 #pragma once
 
 #include <windows.h>
@@ -31,7 +31,11 @@ constexpr UINT kMenuPointerMessage = 0x03FE;
 // cancelled it (CancelMenuLoop); it too reaches the loop only, which takes it for an Escape out.
 constexpr UINT kMenuCancelMessage = 0x03FD;
 
+// A pointer report's spot packed in the message's LPARAM and back; positions from -1 to
+// kSpotField - 1.
+constexpr unsigned kSpotField = 0x7FFF;
 LPARAM EncodeMenuSpot(input::MenuSpot spot);
+input::MenuSpot DecodeMenuSpot(LPARAM value);
 
 // WM_CANCELMODE's default handling: the window's running menu loop is to end. False when none
 // tracks its menu.

@@ -17,6 +17,12 @@ char* CopyForPage(const std::string& text)
     return copy;
 }
 
+void LookOnPage(char* json)
+{
+    EM_ASM({ Module.plasmaPage.look(JSON.parse(UTF8ToString($0))); }, json);
+    delete[] json;
+}
+
 void TitleOnPage(char* text)
 {
     EM_ASM({ Module.plasmaPage.title(UTF8ToString($0)); }, text);
@@ -34,10 +40,11 @@ void TrackingOnPage(int active, int barEntry, int popupOpen, int popupItem)
     EM_ASM({ Module.plasmaPage.tracking($0 != 0, $1, $2 != 0, $3); }, active, barEntry, popupOpen, popupItem);
 }
 
-void PlacementOnPage(int width, int height, int barTop, int left, int top, int right, int bottom, int caption)
+void PlacementOnPage(int x, int y, int width, int height, int barTop, int left, int top, int right, int bottom,
+                     int caption)
 {
-    EM_ASM({ Module.plasmaPage.placement($0, $1, $2, $3, $4, $5, $6, $7); }, width, height, barTop, left, top, right,
-           bottom, caption);
+    EM_ASM({ Module.plasmaPage.placement($0, $1, $2, $3, $4, $5, $6, $7, $8, $9); }, x, y, width, height, barTop, left,
+           top, right, bottom, caption);
 }
 
 void WindowOnPage(int visible, int minimized)
@@ -51,6 +58,11 @@ void DestroyedOnPage()
 }
 
 }  // namespace
+
+void ShowLook(const std::string& json)
+{
+    emscripten_async_run_in_main_runtime_thread(EM_FUNC_SIG_VI, reinterpret_cast<void*>(LookOnPage), CopyForPage(json));
+}
 
 void ShowTitle(const std::string& utf8)
 {
@@ -76,7 +88,8 @@ void ShowPlacement(const Placement& placement)
     const RECT& frame = placement.frame;
     const RECT& client = placement.client;
     emscripten_async_run_in_main_runtime_thread(
-        EM_FUNC_SIG_VIIIIIIII, reinterpret_cast<void*>(PlacementOnPage), static_cast<int>(frame.right - frame.left),
+        EM_FUNC_SIG_VIIIIIIIIII, reinterpret_cast<void*>(PlacementOnPage), static_cast<int>(frame.left),
+        static_cast<int>(frame.top), static_cast<int>(frame.right - frame.left),
         static_cast<int>(frame.bottom - frame.top), static_cast<int>(placement.shown.top - frame.top),
         static_cast<int>(client.left - frame.left), static_cast<int>(client.top - frame.top),
         static_cast<int>(client.right - frame.left), static_cast<int>(client.bottom - frame.top), kCaptionHeight);

@@ -10,9 +10,12 @@ namespace winlayer {
 
 // What the page reports; the numbers are the page's (page/plasma-page.js).
 struct PageReport {
-    enum Kind : std::int32_t { FrameSize = 1, Minimize, Restore, Close, MenuPointer, Key };
+    enum Kind : std::int32_t {
+        FrameSize = 1, Minimize, Restore, Close, MenuPointer, Key, FrameMoved, Deactivated, Activated
+    };
     std::int32_t kind = 0;
-    // FrameSize: width, height. Key: virtual key, 1 with Alt held. MenuPointer: the action
+    // FrameSize: width, height. FrameMoved: the frame's new left and top edge. Key: virtual key,
+    // 1 with Alt held. MenuPointer: the action
     // (0 press, 1 release, 2 motion), where (0 bar, 1 pop-up, 2 elsewhere), the bar entry or
     // pop-up item, and the bar entry whose pop-up the item is in.
     std::int32_t first = 0;

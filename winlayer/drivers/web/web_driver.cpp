@@ -9,6 +9,7 @@
 #include "drivers/web/menu_json.h"
 #include "drivers/web/page_calls.h"
 #include "drivers/web/page_link.h"
+#include "drivers/web/page_look.h"
 
 namespace winlayer {
 namespace {
@@ -19,6 +20,12 @@ UserReport ToUserReport(const PageReport& report, HWND window)
     switch (report.kind) {
     case PageReport::FrameSize:
         return UserReport{Kind::FrameDragged, window, report.first, report.second};
+    case PageReport::FrameMoved:
+        return UserReport{Kind::CaptionDragged, window, report.first, report.second};
+    case PageReport::Deactivated:
+        return UserReport{Kind::Deactivated, window};
+    case PageReport::Activated:
+        return UserReport{Kind::Activated, window};
     case PageReport::Minimize:
         return UserReport{Kind::Minimize, window};
     case PageReport::Restore:
@@ -43,7 +50,10 @@ UserReport ToUserReport(const PageReport& report, HWND window)
     }
 }
 
-bool Known(const PageReport& report) { return report.kind >= PageReport::FrameSize && report.kind <= PageReport::Key; }
+bool Known(const PageReport& report)
+{
+    return report.kind >= PageReport::FrameSize && report.kind <= PageReport::Activated;
+}
 
 }  // namespace
 
@@ -57,6 +67,7 @@ std::unique_ptr<WebDriver> WebDriver::Open(std::string& whyNot)
         return nullptr;
     }
     std::unique_ptr<WebDriver> driver(new WebDriver);
+    page::ShowLook(PageLookJson(driver->MinimumWindowSize()));
     try {
         driver->input_ = std::thread(&WebDriver::RunInput, driver.get());
     } catch (const std::system_error&) {

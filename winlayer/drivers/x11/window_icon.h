@@ -1,5 +1,5 @@
-// The icon the X11 driver gives its windows, drawn in code: a generic application window, as
-// Windows shows for a class that brings no icon of its own.
+// The icon the X11 driver gives its windows: the program's own, streams of the effect's colours
+// falling on black, the same cells as every other copy of it (scripts/draw_icon.py draws them).
 #pragma once
 
 #include <cstdint>
@@ -7,10 +7,9 @@
 
 namespace winlayer {
 
-// The icon at `size` x `size` pixels as 0xAARRGGBB words, rows top first: on a transparent
-// background a white window with a 1-pixel mid-grey border, a blue title strip across the top
-// (about a fifth of the height) with a small white close box at its right end; square corners.
-std::vector<std::uint32_t> GenericApplicationIcon(int size);
+// The icon at `size` x `size` pixels as 0xAARRGGBB words, rows top first: each of its 16 x 16
+// cells a square of pixels (at a size that is not a multiple of 16, the cell under each pixel).
+std::vector<std::uint32_t> PlasmaIcon(int size);
 
 // The sizes the driver offers, and _NET_WM_ICON's value for them: for each size its width,
 // height and pixels, one CARDINAL each (Xlib passes format-32 data as longs).

@@ -8,6 +8,7 @@
 #include <thread>
 #include <utility>
 
+#include "drivers/quoted_text.h"
 #include "drivers/x11/core_requests.h"
 #include "drivers/x11/event_loop.h"
 #include "drivers/x11/x_connection.h"
@@ -57,7 +58,8 @@ std::unique_ptr<X11Driver> X11Driver::Open(const char* displayName, std::string*
     }
     DisplayPtr display(XOpenDisplay(displayName));
     if (!display) {
-        why = "cannot open the X display";
+        // Named as Xlib took it, so that a user sees at once whether it is the display meant.
+        why = "cannot open the X display " + QuotedForMessage(XDisplayName(displayName));
         return nullptr;
     }
     const std::optional<PixelFormat> format = PixelFormat::OfScreen(display.get(), DefaultScreen(display.get()), &why);
