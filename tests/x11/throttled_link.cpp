@@ -208,6 +208,20 @@ void ThrottledLink::Run()
         if ((fds[0].revents & POLLIN) != 0) {
             return;
         }
+        const Clock::time_point after = Clock::now();
+        std::size_t at = 2;
+        for (auto& connection : connections) {
+            for (Direction* direction : {&connection->up, &connection->down}) {
+                const bool readable = (fds[at].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+                at += 2;
+                const bool ok = (!readable || direction->Read(after, bytesPerSecond_, latency_)) && direction->Write(after);
+                connection->failed = connection->failed || !ok;
+            }
+        }
+        std::erase_if(connections, [](const auto& connection) {
+            return connection->failed || (connection->up.Done() && connection->down.Done());
+        });
+        // A new client joins after the connections poll looked at.
         if ((fds[1].revents & POLLIN) != 0) {
             const int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
             const int server = client < 0 ? -1 : ConnectToServer(serverSocket_);
@@ -219,21 +233,6 @@ void ThrottledLink::Run()
                 close(client);
             }
         }
-        const Clock::time_point after = Clock::now();
-        std::size_t at = 2;
-        for (auto& connection : connections) {
-            for (Direction* direction : {&connection->up, &connection->down}) {
-                const bool readable = (fds[at].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
-                at += 2;
-                if (!(readable ? direction->Read(after, bytesPerSecond_, latency_) : true) ||
-                    !direction->Write(after)) {
-                    connection->failed = true;
-                }
-            }
-        }
-        std::erase_if(connections, [](const auto& connection) {
-            return connection->failed || (connection->up.Done() && connection->down.Done());
-        });
     }
 }
 

@@ -130,7 +130,7 @@ FramePresenter::Clock::time_point FramePresenter::PartsDueBy(Clock::time_point n
     }
     const int rows = pacer_.RowsToSend(static_cast<std::size_t>(sending_.bytesPerLine),
                                        sending_.height - sending_.nextRow, now);
-    return rows > 0 ? Clock::time_point::min() : pacer_.WaitUntil();
+    return rows > 0 ? now : pacer_.WaitUntil();
 }
 
 bool FramePresenter::PutRows(int first, int rows)

@@ -48,7 +48,8 @@ public:
     void Repaint(Window window, const Frame& frame, POINT at);
     // Sends the parts of the frame being shown that the link has room for now.
     void SendParts(Clock::time_point now);
-    // When SendParts has parts to send: min() at once, max() when none are left.
+    // When SendParts has parts to send: `now` when it may send one at once, max() when none are
+    // left.
     Clock::time_point PartsDueBy(Clock::time_point now);
     // Takes the event if it is the server's answer to this presenter's frames.
     bool TakeCompletion(const XEvent& event);

@@ -58,7 +58,6 @@ void EventLoop::Handle(const XEvent& event, std::vector<UserReport>& reports)
         HandlePointer(event, reports);
         return;
     }
-
     const HWND handle = HandleOf(event.xany.window);
     XWindow* window = Find(handle);
     if (window == nullptr) {
