@@ -1,25 +1,33 @@
-// FrameStep against the literal transcription of the effect's rules, in one run: both start
-// from the same lived-in field and run the same frames, in alternating rounds so that both see
-// the same machine, and must end on the same field. Prints each one's time per frame (the
-// best round) and the ratio. A plain program, so that every build can run it, the 32-bit one
-// too (scripts/bench-frame-step.sh).
+// FrameStep against the literal transcription of the effect's rules, in one run, in every width
+// of vector the processor runs the pass in, and each beside a sweep of the field at the same
+// width (bench/field_sweep.h: what the memory allows). All widths and the literal start from the
+// same lived-in field and run the same frames, in alternating rounds so that all see the same
+// machine, and must end on the same field. Prints each one's time per frame (the best round)
+// and the ratios. A plain program, so that every build can run it, the 32-bit one too
+// (scripts/bench-frame-step.sh).
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
+#include "bench/field_sweep.h"
+#include "effect/pass_choice.h"
 #include "effect/pixel_field.h"
 #include "tests/effect/literal_frame_step.h"
+#include "tests/effect/pass_widths.h"
 
 namespace {
 
 constexpr int WarmUpFrames = 500;
-constexpr int Rounds = 9;
-constexpr int FastFramesPerRound = 1000;
-constexpr int LiteralFramesPerRound = 150;
+constexpr int Rounds = 15;
+constexpr int FastFramesPerRound = 400;
+constexpr int LiteralFramesPerRound = 60;
+
+constexpr int WidthCount = sizeof PassWidths / sizeof PassWidths[0];
 
 LiteralEffect Literal;
+alignas(64) std::uint32_t SweepArea[FieldPixels + 1];
 
 template <typename Step>
 double MicrosecondsPerFrame(int frames, Step step)
@@ -51,6 +59,23 @@ const char* BuildName()
 
 int main()
 {
+    const std::uint32_t chosen = PassVectorBytes;
+    std::printf("FrameStep (%s)\n", BuildName());
+    bool runs[WidthCount];
+    char names[WidthCount][24];
+    for (int w = 0; w < WidthCount; ++w) {
+        const std::uint32_t bytes = PassWidths[w].vectorBytes;
+        runs[w] = ProcessorRunsPass(bytes);
+        if (bytes == 0) {
+            std::snprintf(names[w], sizeof names[w], "plain form");
+        } else {
+            std::snprintf(names[w], sizeof names[w], "%u bytes", static_cast<unsigned>(bytes));
+        }
+        if (PassBuilt(bytes) && !runs[w]) {
+            std::printf("  %s: not run, this processor has no %s\n", names[w], PassWidths[w].needs);
+        }
+    }
+
     std::memset(PixelField, 0, sizeof PixelField);
     RandomSeed = 0;
     for (int frame = 0; frame < WarmUpFrames; ++frame) {
@@ -59,25 +84,52 @@ int main()
     std::memcpy(Literal.field, PixelField, sizeof Literal.field);
     Literal.seed = RandomSeed;
 
-    // Each round runs both over the same frames: FrameStep its share and then the rest of the
-    // literal's, so that the two stay in step.
-    double fast = 1e30;
+    // Each round runs every width over its share of frames and then the literal over all of
+    // them, so that all stay on the same field.
+    double fast[WidthCount];
+    double sweep[WidthCount];
+    std::fill(fast, fast + WidthCount, 1e30);
+    std::fill(sweep, sweep + WidthCount, 1e30);
     double literal = 1e30;
     for (int round = 0; round < Rounds; ++round) {
-        fast = std::min(fast, MicrosecondsPerFrame(FastFramesPerRound, [] { FrameStep(); }));
+        int framesRun = 0;
+        for (int w = 0; w < WidthCount; ++w) {
+            if (!runs[w]) {
+                continue;
+            }
+            PassVectorBytes = PassWidths[w].vectorBytes;
+            fast[w] = std::min(fast[w], MicrosecondsPerFrame(FastFramesPerRound, [] { FrameStep(); }));
+            framesRun += FastFramesPerRound;
+            if (PassWidths[w].vectorBytes != 0) {
+                const std::uint32_t bytes = PassWidths[w].vectorBytes;
+                sweep[w] = std::min(sweep[w], MicrosecondsPerFrame(FastFramesPerRound, [bytes] {
+                                        SweepField(bytes, SweepArea);
+                                    }));
+            }
+        }
         literal = std::min(literal, MicrosecondsPerFrame(LiteralFramesPerRound,
                                                          [] { LiteralFrameStep(Literal); }));
-        for (int frame = LiteralFramesPerRound; frame < FastFramesPerRound; ++frame) {
+        for (int frame = LiteralFramesPerRound; frame < framesRun; ++frame) {
             LiteralFrameStep(Literal);
         }
     }
+    PassVectorBytes = chosen;
     const bool same = std::memcmp(PixelField, Literal.field, sizeof PixelField) == 0 &&
                       RandomSeed == Literal.seed;
 
-    std::printf("FrameStep (%s)\n", BuildName());
-    std::printf("  FrameStep              %8.1f us/frame\n", fast);
     std::printf("  Literal transcription  %8.1f us/frame\n", literal);
-    std::printf("  FrameStep is %.2fx the speed of the literal transcription\n", literal / fast);
+    std::printf("  %-10s %10s %13s %8s %16s\n", "vectors", "FrameStep", "x literal", "sweep",
+                "FrameStep/sweep");
+    for (int w = 0; w < WidthCount; ++w) {
+        if (!runs[w]) {
+            continue;
+        }
+        std::printf("  %-10s %7.1f us %12.2fx", names[w], fast[w], literal / fast[w]);
+        if (PassWidths[w].vectorBytes != 0) {
+            std::printf(" %5.1f us %15.2f", sweep[w], fast[w] / sweep[w]);
+        }
+        std::printf("%s\n", PassWidths[w].vectorBytes == chosen ? "   (chosen at start)" : "");
+    }
     std::printf("  Fields after the measured frames: %s\n", same ? "identical" : "DIFFERENT");
     return same ? 0 : 1;
 }

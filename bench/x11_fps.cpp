@@ -19,11 +19,9 @@
 #include <thread>
 #include <vector>
 
+#include "caption_rates.h"
 #include "child_process.h"
 #include "own_xvfb.h"
-#include "common/program_caption.h"
-#include "common/program_window.h"
-#include "testing/testing.h"
 #include "x11_observer.h"
 
 namespace {
@@ -31,72 +29,11 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-struct Size {
-    int width;
-    int height;
-    std::string Text() const { return std::to_string(width) + "x" + std::to_string(height); }
-};
+using bench::MedianRate;
+using bench::Size;
 constexpr Size kSizes[] = {{256, 200}, {1024, 768}};
 constexpr int kMenuStrip = 19;
-constexpr auto kWarmUp = 1200ms;   // the first captions after a resize average two sizes
-constexpr int kSamples = 7;        // captions, one every half second
-
-// The frame rate of a caption "Plasma WxH  N FPS" of `size`, or nothing.
-std::optional<int> RateOf(const std::string& caption, const Size& size)
-{
-    const auto parsed = plasma_tests::ParseCaption(caption);
-    if (!parsed || parsed->size != size.Text()) {
-        return std::nullopt;
-    }
-    return parsed->rate;
-}
-
-// The median of the rates of the next captions of `size`; 0 when none came.
-int MedianRate(const std::function<std::string()>& caption, const Size& size)
-{
-    const auto start = Clock::now();
-    while (!RateOf(caption(), size) && Clock::now() - start < 20s) {
-        std::this_thread::sleep_for(20ms);
-    }
-    std::this_thread::sleep_for(kWarmUp);
-    std::vector<int> rates;
-    std::string last;
-    const auto deadline = Clock::now() + (kSamples + 2) * 500ms;
-    while (static_cast<int>(rates.size()) < kSamples && Clock::now() < deadline) {
-        const std::string now = caption();
-        if (now != last) {
-            last = now;
-            if (const auto rate = RateOf(now, size)) {
-                rates.push_back(*rate);
-            }
-        }
-        std::this_thread::sleep_for(10ms);
-    }
-    if (rates.empty()) {
-        return 0;
-    }
-    std::sort(rates.begin(), rates.end());
-    return rates[rates.size() / 2];
-}
-
-// Headless, in this process.
-std::vector<int> HeadlessRates()
-{
-    namespace testing = winlayer::testing;
-    testing::ProgramRun run(WinMain);
-    HWND window = testing::WaitForWindow(plasma_tests::kClassName);
-    std::vector<int> rates;
-    if (window == nullptr) {
-        return rates;
-    }
-    auto caption = [&] { return plasma_tests::Caption(window); };
-    for (const Size& size : kSizes) {
-        const SIZE outer = plasma_tests::OuterSizeFor(size.width, size.height);
-        testing::DragFrameTo(window, outer.cx, outer.cy);
-        rates.push_back(MedianRate(caption, size));
-    }
-    return rates;
-}
+constexpr int kSamples = bench::kCaptionSamples;
 
 // What the program writes a second (to the X server, nearly all of it), over `span`.
 double BytesPerSecond(const x11_tests::ChildProcess& program, std::chrono::milliseconds span)
@@ -152,7 +89,7 @@ double Ratio(int part, int whole) { return whole > 0 ? static_cast<double>(part)
 
 int main()
 {
-    const std::vector<int> headless = HeadlessRates();
+    const std::vector<int> headless = bench::HeadlessRates(kSizes);
 
     std::optional<x11_tests::OwnXvfb> xvfb;
     if (std::getenv("DISPLAY") == nullptr) {

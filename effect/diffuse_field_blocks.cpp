@@ -134,7 +134,7 @@ inline void StoreBlock(std::uint32_t* out, const std::uint32_t* chain)
 
 }  // namespace
 
-void DiffuseField()
+void DiffuseFieldInBlocks()
 {
     const unsigned char* const field = reinterpret_cast<const unsigned char*>(PixelField);
     const unsigned char* nextTerms = field + 4;  // entry 1

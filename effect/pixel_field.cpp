@@ -1,6 +1,6 @@
 #include "effect/pixel_field.h"
 
-alignas(16) std::uint32_t PixelField[FieldPixels + 1];
+alignas(FieldAlignment) std::uint32_t PixelField[FieldPixels + 1];
 
 const std::uint32_t SeedColors[4] = {0x000000FF, 0x0000FF00, 0x00FF0000, 0x00FFFFFF};
 

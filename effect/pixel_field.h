@@ -14,9 +14,10 @@ inline constexpr std::uint32_t FieldPixels = FieldWidth * FieldHeight;
 // guard entry FieldPixels, which is never shown and never smoothed but may be seeded and is
 // read as the pixel above the first entry of the top scan line. Pixel word: bits 0-7 blue,
 // 8-15 green, 16-23 red; bits 24-31 are not shown and smoothing never changes them.
-// All 0 at process start. Aligned to 16 bytes, so that the pass reads and writes it in
-// aligned vectors.
-alignas(16) extern std::uint32_t PixelField[FieldPixels + 1];
+// All 0 at process start. Aligned to 64 bytes, so that the pass reads and writes it in
+// aligned vectors of up to 64 bytes.
+inline constexpr std::uint32_t FieldAlignment = 64;
+alignas(FieldAlignment) extern std::uint32_t PixelField[FieldPixels + 1];
 
 // The seed run colours by index: blue, green, red, white.
 extern const std::uint32_t SeedColors[4];

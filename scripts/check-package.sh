@@ -121,6 +121,8 @@ check "Section: games" test "$(dpkg-deb -f "$deb" Section)" = games
 depends=$(dpkg-deb -f "$deb" Depends)
 check "Depends names libx11-6" has_match "$depends" '(^|, )libx11-6( |,|$)'
 check "Depends names libc6" has_match "$depends" '(^|, )libc6( |,|$)'
+check "Depends names libwayland-client0" has_match "$depends" '(^|, )libwayland-client0( |,|$)'
+check "Depends names libdecor-0-0" has_match "$depends" '(^|, )libdecor-0-0( |,|$)'
 check "a maintainer" test -n "$(dpkg-deb -f "$deb" Maintainer)"
 check "the man page is a whole gzip file" bash -c 'dpkg-deb --fsys-tarfile "$1" | tar -xO ./usr/share/man/man6/plasma.6.gz | gzip -t' _ "$deb"
 

@@ -2,7 +2,8 @@
 # Cross-builds the 32-bit Windows program and checks its executable: header, stack, imports
 # (by ANSI name, from the system DLLs and the C run time only), the version resource (project()'s
 # version), the icon and the menu resource, whose bytes must be those the Linux build embeds
-# (built first in build/ when it is not there yet); then packs the ZIP (cpack -G ZIP) and checks
+# (built first in build/ when it is not there yet), and that no instruction newer than SSE2 lies
+# outside the effect's AVX2 and AVX-512BW forms; then packs the ZIP (cpack -G ZIP) and checks
 # what it holds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,8 +18,8 @@ i686-w64-mingw32-objdump -p "$dir/shell/plasma.exe" |
 # The program's objects and archives, as CMake lists them at build time.
 mapfile -t program_objects <"$dir/shell/program_objects.txt"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$dir/CMakeCache.txt")
-/usr/bin/python3 scripts/check_windows_exe.py "$dir/shell/plasma.exe" "$linux_res" "$version" resources/plasma.ico \
-    "${program_objects[@]}"
+/usr/bin/python3 scripts/check_windows_exe.py "$dir/shell/plasma.exe" "$dir/shell/plasma.map" "$linux_res" \
+    "$version" resources/plasma.ico "${program_objects[@]}"
 
 # The ZIP for Windows: the program and its two documents, in one folder.
 rm -f "$dir"/plasma-*-win32.zip

@@ -1,13 +1,15 @@
 #!/usr/bin/python3
 """Checks what the cross-built plasma.exe says of itself against what the program needs.
 
-Usage: check_windows_exe.py EXE LINUX_RES VERSION ICON OBJECT...
+Usage: check_windows_exe.py EXE MAP LINUX_RES VERSION ICON OBJECT...
 
-EXE is the Windows program; LINUX_RES the .res file the Linux build embeds; VERSION the project's
-version ("1.0.0"), which the version resource must give; ICON the icon file the resource script
-names, whose images the executable's first icon group must hold; the OBJECTs are the program's
-own object files and archives (effect/, render/, shell/), whose calls into the system the
-executable must import by their ANSI names.
+EXE is the Windows program and MAP the linker's map of it; LINUX_RES the .res file the Linux
+build embeds; VERSION the project's version ("1.0.0"), which the version resource must give; ICON
+the icon file the resource script names, whose images the executable's first icon group must
+hold; the OBJECTs are the program's own object files and archives (effect/, render/, shell/),
+whose calls into the system the executable must import by their ANSI names. Besides its header,
+imports and resources, the executable must run on a processor with SSE2 alone
+(exe_instructions.py).
 """
 import re
 import struct
@@ -15,6 +17,8 @@ import subprocess
 import sys
 
 import pefile
+
+from exe_instructions import instruction_checks
 
 RT_ICON = 3
 RT_MENU = 4
@@ -131,7 +135,7 @@ def system_calls(objects):
     return set(re.findall(r"__imp__(\w+)@\d+$", symbols, re.MULTILINE))
 
 
-def main(exe, linux_res, version, icon_file, objects):
+def main(exe, map_path, linux_res, version, icon_file, objects):
     with open(exe, "rb") as image:
         data = image.read()
     pe = pefile.PE(data=data)
@@ -186,7 +190,7 @@ def main(exe, linux_res, version, icon_file, objects):
         ("menu 100 is an extended (MENUEX) template", menu[:2] == b"\x01\x00", menu[:4].hex()),
         ("menu 100 has the same bytes as the Linux build's",
          menu == linux_menus.get((MENU_ID, LANG_NEUTRAL)), menu.hex()),
-    ]
+    ] + instruction_checks(exe, map_path)
     failures = 0
     for what, passed, found in checks:
         print("ok: %s" % what if passed else "FAILED: %s (found: %s)" % (what, found))
@@ -196,6 +200,6 @@ def main(exe, linux_res, version, icon_file, objects):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) < 6:
+    if len(sys.argv) < 7:
         sys.exit(__doc__)
-    sys.exit(main(sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5:]))
+    sys.exit(main(sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5], sys.argv[6:]))

@@ -4,23 +4,29 @@
 #   setup.sh web    building the program as a web page (Emscripten, with windres for its
 #                   resources), putting the page together (brotli) and serving it
 #   setup.sh test   that, and what the tests, benchmarks, fuzzing, the Windows cross build and the
-#                   package check need (the default)
+#                   package check need (the default); as root it also makes the system user
+#                   plasma-compositor, as which the Wayland tests run sway
 # As root it runs apt-get, otherwise sudo apt-get; without sudo it names the missing packages
 # and the commands to install them (the package lists first), in one line, and exits 1.
 set -euo pipefail
 
-# The compiler and build tools, the X11 driver's libraries, and windres, which compiles the
+# The compiler and build tools, the X11 driver's libraries, the Wayland driver's (the client
+# library, wayland-scanner and the protocols it generates code for, xkbcommon, libdecor with its
+# plugin that draws the title bar, FreeType for the menu's text), and windres, which compiles the
 # resource script (with the host's preprocessor, so MinGW's compilers are not needed for it).
 run_packages=(
-    cmake g++ make
+    cmake g++ make pkg-config
     binutils-mingw-w64-i686
     libx11-dev libxext-dev libxrandr-dev libxft-dev libfontconfig-dev fontconfig fonts-dejavu-core
+    libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev
+    libdecor-0-dev libdecor-0-plugin-1-cairo libfreetype-dev
 )
 test_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     g++-multilib
     g++-mingw-w64-i686 python3 python3-pefile
-    libxtst-dev libpng-dev xvfb xauth x11-utils xdotool openbox
+    libxtst-dev libpng-dev xvfb xauth x11-utils xdotool openbox x11-xserver-utils
+    weston sway grim wtype  # the Wayland tests' compositors, keys and screenshots
     tmux
     dpkg-dev file desktop-file-utils librsvg2-bin
     chromium python3-websocket  # the web page, checked in headless Chromium
@@ -49,6 +55,11 @@ case "${1:-test}" in
         exit 2
         ;;
 esac
+
+# The Wayland tests run sway, which refuses to run as root, as this user when they run as root.
+if [ "${1:-test}" = test ] && [ "$(id -u)" -eq 0 ] && ! id -u plasma-compositor >/dev/null 2>&1; then
+    useradd --system --no-create-home --shell /usr/sbin/nologin plasma-compositor
+fi
 
 missing=()
 for package in "${packages[@]}"; do

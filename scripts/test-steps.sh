@@ -4,8 +4,9 @@
 # its checks with the ZIP; the run command's tree installed and uninstalled, and the Debian
 # package built, checked, installed and removed; the plain, ASan+UBSan and TSan builds with their
 # test suites; a headless-only build with its unit and end-to-end tests; the web page in headless
-# Chromium; then a minute of fuzzing the resource readers. The X11 tests run one at a time on a
-# virtual X server of their own, once bare and once under openbox. Each ctest run leaves its
+# Chromium; then a minute of fuzzing the resource readers. The Wayland tests start compositors of
+# their own (weston and sway, at scales 1 and 2). The X11 tests run one at a time on a virtual X
+# server of their own, once bare and once under openbox. Each ctest run leaves its
 # results in $PLASMA_TEST_RESULTS, where the watch counts the skipped tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -31,12 +32,12 @@ run_suite() {
         ctest --output-on-failure --output-junit "$(results "$dir-x11-openbox")" --test-dir "$dir" -R '^x11\.'
 }
 
-# The layer with the headless display only (no X11, no terminal driver): it must build on its
-# own, and its unit and end-to-end tests pass.
+# The layer with the headless display only (no Wayland, X11 or terminal driver): it must build on
+# its own, and its unit and end-to-end tests pass.
 run_headless_only() {
     local dir=build-headless
     echo "== $dir"
-    bash scripts/build.sh "$dir" -DPLASMA_X11=OFF -DPLASMA_TERMINAL=OFF -DPLASMA_BENCH=OFF
+    bash scripts/build.sh "$dir" -DPLASMA_WAYLAND=OFF -DPLASMA_X11=OFF -DPLASMA_TERMINAL=OFF -DPLASMA_BENCH=OFF
     ctest --output-on-failure --output-junit "$(results "$dir")" --test-dir "$dir" -j "$(nproc)" -LE stress
 }
 

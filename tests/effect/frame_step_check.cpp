@@ -1,15 +1,19 @@
 // The frame step against the literal reference without a test framework, for builds that
 // have none (the 32-bit x86 build: scripts/check-effect-32bit.sh). The same cases as the
 // equivalence tests, in short: frames from the start and from random bytes, fields that are
-// hard for the carries, seed runs at the guard entry. Prints the first difference and fails.
+// hard for the carries, seed runs at the guard entry; in every width of vector the processor
+// runs the pass in, each chosen in turn, naming those it cannot run. Prints the first
+// difference and fails.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <random>
 
+#include "effect/pass_choice.h"
 #include "effect/pixel_field.h"
 #include "tests/effect/hard_fields.h"
 #include "tests/effect/literal_frame_step.h"
+#include "tests/effect/pass_widths.h"
 
 namespace {
 
@@ -35,11 +39,16 @@ bool Same(const char* what, int frame)
     return true;
 }
 
-// Both effects start from Literal's field and seed; one pass, then frames.
-void Run(const char* what, int frames)
+// The program's effect as Literal stands.
+void StartFromLiteral()
 {
     std::memcpy(PixelField, Literal.field, sizeof PixelField);
     RandomSeed = Literal.seed;
+}
+
+// Both effects as they stand: one pass, then frames.
+void RunBoth(const char* what, int frames)
+{
     DiffuseField();
     LiteralDiffuseField(Literal);
     if (!Same(what, 0)) {
@@ -54,6 +63,13 @@ void Run(const char* what, int frames)
     }
 }
 
+// Both effects from Literal's field and seed: one pass, then frames.
+void Run(const char* what, int frames)
+{
+    StartFromLiteral();
+    RunBoth(what, frames);
+}
+
 void FillRandom(std::uint32_t seed)
 {
     std::mt19937 random(seed);
@@ -63,9 +79,8 @@ void FillRandom(std::uint32_t seed)
     Literal.seed = seed;
 }
 
-}  // namespace
-
-int main()
+// Every case, in the width the pass runs in now.
+void CheckAllCases()
 {
     std::memset(&Literal, 0, sizeof Literal);
     Run("from the start", 3000);
@@ -99,19 +114,43 @@ int main()
             entry &= 0x00FFFFFF;
         }
         Literal.field[i < 2 ? (i == 0 ? 1 : 50944) : 1 + random() % 50944] |= 0x5A000000;
-        std::memcpy(PixelField, Literal.field, sizeof PixelField);
-        RandomSeed = Literal.seed;
         Run("one fourth byte set", 1);
     }
+    // Each effect seeds its own field, the same random bytes: the runs must agree, guard entry
+    // included, before the pass and the frame after it.
     for (std::uint32_t offset = 0; offset < 4; ++offset) {
         for (std::uint32_t colour = 0; colour < 4; ++colour) {
             FillRandom(100 + offset * 4 + colour);
+            StartFromLiteral();
             InjectSeed(colour, offset);
             LiteralInjectSeed(Literal, colour, offset);
-            std::memcpy(PixelField, Literal.field, sizeof PixelField);
-            RandomSeed = Literal.seed;
-            Run("seed run at the guard entry", 1);
+            if (Same("seed run at the guard entry, as seeded", 0)) {
+                RunBoth("seed run at the guard entry", 1);
+            }
         }
+    }
+}
+
+}  // namespace
+
+int main()
+{
+    const std::uint32_t chosen = PassVectorBytes;
+    for (const PassWidth& width : PassWidths) {
+        if (!PassBuilt(width.vectorBytes)) {
+            continue;
+        }
+        if (!ProcessorRunsPass(width.vectorBytes)) {
+            std::printf("the pass %s: not run, this processor has no %s\n", width.name,
+                        width.needs);
+            continue;
+        }
+        PassVectorBytes = width.vectorBytes;
+        const int failuresBefore = Failures;
+        CheckAllCases();
+        std::printf("the pass %s%s: %s\n", width.name,
+                    width.vectorBytes == chosen ? " (chosen at start)" : "",
+                    Failures == failuresBefore ? "same as the literal transcription" : "FAILED");
     }
     std::printf("%s: %d failure(s)\n", Failures == 0 ? "frame step check passed" : "FAILED",
                 Failures);

@@ -1,17 +1,88 @@
 // The optimised frame step against the literal reference, word for word over the whole
-// field (guard entry included) after every frame.
+// field (guard entry included) after every frame, in every width of vector this build has the
+// pass in and the processor runs, each chosen in turn (the width is in each test's name). A
+// width the processor cannot run is no failure and no skipped test: a test of its own,
+// PassWidthThisProcessorLacks.<width>, names it and checks that it is never chosen.
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "effect/pass_choice.h"
 #include "tests/effect/effect_test_support.h"
 #include "tests/effect/hard_fields.h"
+#include "tests/effect/pass_widths.h"
 
 namespace {
+
+// The widths this build has that the processor runs, or those it lacks.
+std::vector<PassWidth> BuiltPassWidths(bool processorRuns)
+{
+    std::vector<PassWidth> built;
+    for (const PassWidth& width : PassWidths) {
+        if (PassBuilt(width.vectorBytes) && ProcessorRunsPass(width.vectorBytes) == processorRuns) {
+            built.push_back(width);
+        }
+    }
+    return built;
+}
+
+class PassWidthThisProcessorLacks : public testing::Test {
+public:
+    explicit PassWidthThisProcessorLacks(PassWidth width) : width_(width) {}
+    void TestBody() override
+    {
+        std::printf("the pass %s did not run: this processor has no %s\n", width_.name, width_.needs);
+        EXPECT_FALSE(ProcessorRunsPass(width_.vectorBytes));
+        EXPECT_NE(PassVectorBytes, width_.vectorBytes) << "chosen at start";
+    }
+
+private:
+    PassWidth width_;
+};
+
+const bool LackedWidthsNamed = [] {
+    for (const PassWidth& width : BuiltPassWidths(false)) {
+        testing::RegisterTest("PassWidthThisProcessorLacks", width.name, nullptr, nullptr, __FILE__, __LINE__,
+                              [width]() -> testing::Test* { return new PassWidthThisProcessorLacks(width); });
+    }
+    return true;
+}();
+
+const PassWidth& WidthOf(const PassWidth& width)
+{
+    return width;
+}
+
+template <typename... Others>
+const PassWidth& WidthOf(const std::tuple<PassWidth, Others...>& param)
+{
+    return std::get<0>(param);
+}
+
+// A test that runs the pass in the width of vector of its parameter; the width chosen at the
+// start is put back afterwards.
+template <typename Param>
+class InPassWidth : public testing::TestWithParam<Param> {
+protected:
+    void SetUp() override { PassVectorBytes = WidthOf(this->GetParam()).vectorBytes; }
+    void TearDown() override { PassVectorBytes = chosenAtStart; }
+
+private:
+    const std::uint32_t chosenAtStart = PassVectorBytes;
+};
+
+using FrameStepEquivalence = InPassWidth<PassWidth>;
+
+std::string WidthName(const testing::TestParamInfo<PassWidth>& info)
+{
+    return info.param.name;
+}
 
 void ExpectSameFrames(LiteralEffect& literal, int frames)
 {
@@ -23,14 +94,14 @@ void ExpectSameFrames(LiteralEffect& literal, int frames)
     }
 }
 
-TEST(FrameStepEquivalence, FromStart)
+TEST_P(FrameStepEquivalence, FromStart)
 {
     ResetProgramEffect();
     auto literal = NewLiteralEffect();
     ExpectSameFrames(*literal, LongRunFrames);
 }
 
-TEST(FrameStepEquivalence, FromRandomBytes)
+TEST_P(FrameStepEquivalence, FromRandomBytes)
 {
     auto literal = NewLiteralEffect();
     FillRandomBytes(literal->field, 2024);
@@ -56,7 +127,7 @@ void ExpectSameFromField(const std::uint32_t* field)
 // The worst case for finding the carry into a stretch of the pass from a short run before it:
 // runs from the lowest and the highest carry never meet, anywhere, in any colour, so every
 // carry depends on the whole pass before it.
-TEST(FrameStepEquivalence, CarryRunsThatNeverMeet)
+TEST_P(FrameStepEquivalence, CarryRunsThatNeverMeet)
 {
     std::vector<std::uint32_t> field(FieldWords);
     for (std::uint32_t seed = 1; seed <= 3; ++seed) {
@@ -70,7 +141,7 @@ TEST(FrameStepEquivalence, CarryRunsThatNeverMeet)
 }
 
 // Runs that meet again only some way after a break: windows of every width in between.
-TEST(FrameStepEquivalence, CarryRunsThatMeetLate)
+TEST_P(FrameStepEquivalence, CarryRunsThatMeetLate)
 {
     std::vector<std::uint32_t> field(FieldWords);
     for (std::uint32_t stride : {97u, 300u, 1000u}) {
@@ -82,7 +153,7 @@ TEST(FrameStepEquivalence, CarryRunsThatMeetLate)
 
 // Seed runs that reach the guard entry (offsets 0 to 3) and the last columns, in every colour,
 // each followed by a pass: the guard is the above neighbour of the last smoothed entry.
-TEST(FrameStepEquivalence, SeedRunsAtTheGuardEntry)
+TEST_P(FrameStepEquivalence, SeedRunsAtTheGuardEntry)
 {
     auto literal = NewLiteralEffect();
     for (std::uint32_t offset : {0u, 1u, 2u, 3u, 4u, 255u}) {
@@ -101,7 +172,7 @@ TEST(FrameStepEquivalence, SeedRunsAtTheGuardEntry)
 
 // Fourth bytes, which the pass never changes, all 0 but one: at the ends of the smoothed range,
 // at scan line starts and ends, and at random places.
-TEST(FrameStepEquivalence, OneFourthByteSet)
+TEST_P(FrameStepEquivalence, OneFourthByteSet)
 {
     std::vector<std::uint32_t> entries = {1,    2,    255,  256,   257,   511,   512,  3184,
                                           3185, 6368, 6369, 6624,  6625,  12737, 25472, 44577,
@@ -132,17 +203,6 @@ struct Pattern {
     std::uint32_t (*word)(std::uint32_t entry);
 };
 
-class PatternedFieldEquivalence : public testing::TestWithParam<Pattern> {};
-
-TEST_P(PatternedFieldEquivalence, AgreesWithLiteral)
-{
-    std::vector<std::uint32_t> field(FieldWords);
-    for (std::uint32_t k = 0; k < FieldWords; ++k) {
-        field[k] = GetParam().word(k);
-    }
-    ExpectSameFromField(field.data());
-}
-
 const Pattern Patterns[] = {
     {"AllBytesFull", [](std::uint32_t) { return 0xFFFFFFFFu; }},
     {"BytesNearFull",
@@ -153,9 +213,25 @@ const Pattern Patterns[] = {
      [](std::uint32_t k) { return (k % 3 == 0 ? 0x00FF00FFu : 0x0000FF00u) | (k << 24); }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Fields, PatternedFieldEquivalence, testing::ValuesIn(Patterns),
-                         [](const testing::TestParamInfo<Pattern>& info) {
-                             return std::string(info.param.name);
-                         });
+using PatternedFieldEquivalence = InPassWidth<std::tuple<PassWidth, Pattern>>;
+
+TEST_P(PatternedFieldEquivalence, AgreesWithLiteral)
+{
+    std::vector<std::uint32_t> field(FieldWords);
+    for (std::uint32_t k = 0; k < FieldWords; ++k) {
+        field[k] = std::get<1>(GetParam()).word(k);
+    }
+    ExpectSameFromField(field.data());
+}
+
+INSTANTIATE_TEST_SUITE_P(Pass, FrameStepEquivalence, testing::ValuesIn(BuiltPassWidths(true)),
+                         WidthName);
+
+INSTANTIATE_TEST_SUITE_P(
+    Pass, PatternedFieldEquivalence,
+    testing::Combine(testing::ValuesIn(BuiltPassWidths(true)), testing::ValuesIn(Patterns)),
+    [](const testing::TestParamInfo<std::tuple<PassWidth, Pattern>>& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    });
 
 }  // namespace

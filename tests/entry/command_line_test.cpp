@@ -44,7 +44,7 @@ Outcome RunPlasma(const std::vector<std::string>& arguments, const std::string& 
     const auto dir = std::filesystem::temp_directory_path() /
                      ("plasma-command-line-" + std::to_string(getpid()) + "-" + std::to_string(++runs));
     std::filesystem::create_directories(dir);
-    std::string command = "env -u DISPLAY WINLAYER_DRIVER=x11 '" + kPlasma + "'";
+    std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY WINLAYER_DRIVER=x11 '" + kPlasma + "'";
     for (const std::string& argument : arguments) {
         command += " '" + argument + "'";  // the cases hold no single quote
     }
@@ -80,7 +80,7 @@ TEST(CommandLine, HelpDescribesDisplaysVariablesAndKeys)
     // The terminal's colours as the driver picks them, and every variable the layer reads.
     for (const char* needed :
          {"$DISPLAY", "terminal", "24-bit colour where COLORTERM is truecolor or 24bit", "256-colour", "UTF-8",
-          "WINLAYER_X11_NO_SHM=1", "Escape", "F10 or Alt", "Alt+F4", "Ctrl+C", "-h, --help", "--version"}) {
+          "WINLAYER_X11_NO_SHM=1", "WINLAYER_SCALE", "Escape", "F10 or Alt", "Alt+F4", "Ctrl+C", "-h, --help", "--version"}) {
         EXPECT_NE(outcome.out.find(needed), std::string::npos) << needed;
     }
     // Every display the program can be told to use, by the name WINLAYER_DRIVER takes.

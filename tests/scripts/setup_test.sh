@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Cases of scripts/setup.sh on a PATH of stand-ins: dpkg-query (FAKE_MISSING names the packages
-# it reports as not installed), id -u (FAKE_UID), clang -dumpversion (FAKE_CLANG, or no clang),
-# apt-get and, when FAKE_SUDO=1, sudo, which only write down how they were called. Nothing is
-# installed. Usage: setup_test.sh PATH/TO/setup.sh
+# it reports as not installed), id -u (FAKE_UID; id -u USER fails when FAKE_NO_USER=1), clang
+# -dumpversion (FAKE_CLANG, or no clang), apt-get, useradd and, when FAKE_SUDO=1, sudo, which only
+# write down how they were called. Nothing is installed. Usage: setup_test.sh PATH/TO/setup.sh
 set -uo pipefail
 # shellcheck source=tests/scripts/cases.sh
 source "$(dirname "$0")/cases.sh"
@@ -25,7 +25,12 @@ package=${!#}
 for missing in $FAKE_MISSING; do [ "$missing" = "$package" ] && exit 1; done
 printf 'install ok installed'
 STAND_IN
-    printf '#!/bin/bash\necho "${FAKE_UID:-0}"\n' >"$bin/id"
+    cat >"$bin/id" <<'STAND_IN'
+#!/bin/bash
+if [ $# -eq 2 ]; then [ "${FAKE_NO_USER:-0}" = 1 ] && exit 1; echo 999; exit 0; fi
+echo "${FAKE_UID:-0}"
+STAND_IN
+    printf '#!/bin/bash\necho "useradd $*" >>"%s"\n' "$work/calls" >"$bin/useradd"
     printf '#!/bin/bash\necho "apt-get $*" >>"%s"\n' "$work/calls" >"$bin/apt-get"
     if [ "${FAKE_SUDO:-0}" = 1 ]; then
         printf '#!/bin/bash\necho "sudo $1" >>"%s"\nexec "$@"\n' "$work/calls" >"$bin/sudo"
@@ -90,6 +95,16 @@ expect "no clang: clang and libclang-rt-dev" contains "$calls" "clang libclang-r
 # The default is the test set-up.
 FAKE_MISSING="xvfb" FAKE_CLANG=14.0.6 run_setup
 expect "no argument: the test set-up" contains "$calls" "Timeout=600 xvfb"
+
+# The test set-up, as root, makes the user sway runs as when it is missing, and only then.
+FAKE_NO_USER=1 FAKE_UID=0 run_setup test
+expect "root, no compositor user: useradd" contains "$calls" "useradd --system --no-create-home --shell /usr/sbin/nologin plasma-compositor"
+FAKE_UID=0 run_setup test
+expect "root, the user there: no useradd" bash -c '! grep -q "^useradd" <<<"$1"' _ "$calls"
+FAKE_NO_USER=1 FAKE_UID=1000 FAKE_SUDO=1 run_setup test
+expect "not root: no useradd (sway runs as the user)" bash -c '! grep -q "^useradd" <<<"$1"' _ "$calls"
+FAKE_NO_USER=1 FAKE_UID=0 run_setup run
+expect "run set-up: no useradd" bash -c '! grep -q "^useradd" <<<"$1"' _ "$calls"
 
 run_setup install
 expect "unknown argument: exit 2" test "$code" -eq 2

@@ -188,13 +188,14 @@ std::vector<Symbol> ProgramSymbols()
     return symbols;
 }
 
-// Symbols the compiler itself makes the code use: sanitizer run times, and the unwinding that
-// carries a terminated thread out through the program's frames (sanitizer builds add cleanups).
+// Symbols the compiler itself makes the code use: sanitizer run times, the unwinding that
+// carries a terminated thread out through the program's frames (sanitizer builds add cleanups),
+// and the processor's features as the compiler's run time reads them (__builtin_cpu_supports).
 bool FromTheToolchain(const std::string& name)
 {
     for (const char* prefix : {"__asan_", "__ubsan_", "__tsan_", "__sanitizer_", "_GLOBAL_OFFSET_TABLE_",
                                "__stack_chk_", "_Unwind_Resume", "__gxx_personality_v0",
-                               "DW.ref.__gxx_personality_v0"}) {
+                               "DW.ref.__gxx_personality_v0", "__cpu_model", "__cpu_indicator_init"}) {
         if (name.starts_with(prefix)) {
             return true;
         }

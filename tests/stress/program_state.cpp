@@ -24,6 +24,8 @@ void ResetProgramState()
     RenderThread = nullptr;
     std::memset(PixelField, 0, sizeof PixelField);
     RandomSeed = 0;
+    // PassVectorBytes stays: chosen from the processor at the start, and the program never
+    // changes it.
     std::memset(&MainWindowClass, 0, sizeof MainWindowClass);
     std::memset(&MainMessage, 0, sizeof MainMessage);
 }

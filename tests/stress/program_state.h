@@ -11,7 +11,7 @@ void ResetProgramState();
 // Their names, as the symbol test checks them.
 inline constexpr const char* kResetVariables[] = {
     "ClientWidth", "ClientHeight", "OptimalWidth", "OptimalHeight", "MainMenu",
-    "RenderThread", "PixelField", "RandomSeed", "MainWindowClass", "MainMessage",
+    "RenderThread", "PixelField", "RandomSeed", "MainWindowClass", "MainMessage", "PassVectorBytes",
 };
 
 }  // namespace plasma_stress

@@ -1,6 +1,6 @@
-// The program's choice of display when it is started: with no X display and no terminal it
-// says so in one line on stderr (naming a display it could not open) and ends non-zero, as it
-// does for a driver it cannot use.
+// The program's choice of display when it is started: with no Wayland compositor, no X display and
+// no terminal it says so in one line on stderr (naming a display it could not open) and ends
+// non-zero, as it does for a driver it cannot use.
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
@@ -21,8 +21,8 @@ struct Outcome {
     std::string stderrText;
 };
 
-// Runs the program with input from /dev/null and output to a file, DISPLAY set to `display`
-// (unset when null) and WINLAYER_DRIVER to `driver` (unset when null).
+// Runs the program with no Wayland compositor, input from /dev/null and output to a file,
+// DISPLAY set to `display` (unset when null) and WINLAYER_DRIVER to `driver` (unset when null).
 Outcome RunWithoutDisplayOrTerminal(const char* driver, const char* display)
 {
     static int runs = 0;
@@ -30,7 +30,8 @@ Outcome RunWithoutDisplayOrTerminal(const char* driver, const char* display)
                      ("plasma-driver-choice-" + std::to_string(getpid()) + "-" + std::to_string(++runs));
     std::filesystem::create_directories(dir);
     // env takes the variables to unset before those to set.
-    std::string variables = driver == nullptr ? " -u WINLAYER_DRIVER" : "";
+    std::string variables = " -u WAYLAND_DISPLAY -u WAYLAND_SOCKET";
+    variables += driver == nullptr ? " -u WINLAYER_DRIVER" : "";
     variables += display == nullptr ? " -u DISPLAY" : "";
     variables += driver == nullptr ? "" : std::string(" WINLAYER_DRIVER=") + driver;
     variables += display == nullptr ? "" : std::string(" DISPLAY=") + display;
@@ -74,14 +75,16 @@ TEST_P(NoUsableDisplay, SaysWhyInOneLineAndEndsNonZero)
 
 INSTANTIATE_TEST_SUITE_P(
     Drivers, NoUsableDisplay,
-    ::testing::Values(Choice{"Unset", nullptr, "no display available: DISPLAY is not set and standard input and "
-                                               "output are not a terminal",
+    ::testing::Values(Choice{"Unset", nullptr,
+                             "no display available: WAYLAND_DISPLAY is not set, DISPLAY is not set and standard "
+                             "input and output are not a terminal",
                              "headless"},
+                      Choice{"Wayland", "wayland", "WINLAYER_DRIVER=wayland, but WAYLAND_DISPLAY is not set"},
                       Choice{"X11", "x11", "WINLAYER_DRIVER=x11, but DISPLAY is not set"},
                       // The display that could not be opened is named.
                       Choice{"AbsentDisplay", nullptr,
-                             "no display available: cannot open the X display ':4093' and standard input and output "
-                             "are not a terminal",
+                             "no display available: WAYLAND_DISPLAY is not set, cannot open the X display ':4093' "
+                             "and standard input and output are not a terminal",
                              nullptr, kAbsentDisplay},
                       Choice{"X11OnAbsentDisplay", "x11", "WINLAYER_DRIVER=x11, but cannot open the X display ':4093'",
                              nullptr, kAbsentDisplay},

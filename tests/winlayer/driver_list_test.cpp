@@ -35,6 +35,9 @@ TEST(DriverChoice, WithNothingUsableGivesEveryReasonAndNeverTheNamedOnlyDriver)
     std::string message;
     EXPECT_EQ(ChooseDriver(list, "", message), nullptr);
     EXPECT_EQ(message, "no display available: there is no screen and there are no keys");
+    const DriverEntry three[] = {{"first", true, NoScreen}, {"second", true, NoKeys}, {"third", true, NoScreen}};
+    EXPECT_EQ(ChooseDriver(three, "", message), nullptr);
+    EXPECT_EQ(message, "no display available: there is no screen, there are no keys and there is no screen");
 }
 
 TEST(DriverChoice, ABuildWithOnlyTheNamedOnlyDriverSaysSo)

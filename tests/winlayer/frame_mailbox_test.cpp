@@ -20,7 +20,7 @@ void PublishFilled(FrameMailbox& mailbox, std::vector<std::uint32_t>& pixels, in
                    std::uint32_t value)
 {
     pixels.assign(static_cast<std::size_t>(width) * height, value);
-    mailbox.Publish(width, height, POINT{1, 2}, pixels);
+    mailbox.Publish(width, height, POINT{1, 2}, 1, pixels);
 }
 
 TEST(FrameMailbox, TheDisplayTakesTheNewestFrameOnce)
@@ -60,7 +60,7 @@ TEST(FrameMailbox, PublishingTradesStorageInsteadOfCopying)
     FrameMailbox mailbox;
     std::vector<std::uint32_t> pixels(6, 0x11);
     const std::uint32_t* drawn = pixels.data();
-    mailbox.Publish(3, 2, POINT{}, pixels);
+    mailbox.Publish(3, 2, POINT{}, 1, pixels);
     EXPECT_EQ(mailbox.Published().pixels.data(), drawn) << "the frame is the storage drawn on";
     EXPECT_EQ(pixels.size(), 6u) << "older storage, sized alike, comes back to draw on";
     // The storage drawn on and the mailbox's three frames go round, and no more, however many
@@ -70,7 +70,7 @@ TEST(FrameMailbox, PublishingTradesStorageInsteadOfCopying)
         if (std::find(seen.begin(), seen.end(), pixels.data()) == seen.end()) {
             seen.push_back(pixels.data());
         }
-        mailbox.Publish(3, 2, POINT{}, pixels);
+        mailbox.Publish(3, 2, POINT{}, 1, pixels);
         if (frame % 3 == 0) {
             mailbox.TakeNewest();
         }

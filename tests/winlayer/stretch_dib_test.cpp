@@ -356,6 +356,44 @@ TEST(StretchDibLines, WholeScalesRunsAndStreamedLinesWriteTheirPixelsAndNothingE
     }
 }
 
+TEST(StretchDibLines, StraightCopiesFromEveryAlignmentWriteTheirPixelsAndNothingElse)
+{
+    // The 1:1 line copy in each width of vector the processor has, the wider ones storing
+    // aligned vectors and starting and ending the line in masked or overlapping ones: every
+    // place within a cache line, every length to past two vectors, a guard word on each side;
+    // the DIB row ends right after its words.
+    const auto copy = [](std::uint32_t vectorBytes, std::size_t offset, std::int64_t count) {
+        const std::uint32_t kGuard = 0xDEADBEEFu;
+        std::vector<std::uint32_t> row;
+        for (std::int64_t i = 0; i < count; ++i) {
+            row.push_back(0xA5000000u | static_cast<std::uint32_t>(i + 1));
+        }
+        // A guard word, then the line `offset` words after a 64-byte boundary.
+        std::vector<std::uint32_t> buffer(static_cast<std::size_t>(count) + 48, kGuard);
+        const auto toBoundary = (64 - reinterpret_cast<std::uintptr_t>(buffer.data() + 1) % 64) % 64 / 4;
+        std::uint32_t* const line = buffer.data() + 1 + toBoundary + offset;
+        stretch_lines::CopyColoursInVectorsOf(vectorBytes, line, reinterpret_cast<const unsigned char*>(row.data()),
+                                              count);
+        for (std::int64_t x = 0; x < count; ++x) {
+            ASSERT_EQ(line[x], static_cast<std::uint32_t>(x + 1)) << "pixel " << x;
+        }
+        ASSERT_EQ(line[-1], kGuard);
+        ASSERT_EQ(line[count], kGuard);
+    };
+    for (const std::uint32_t vectorBytes : {16u, 32u, 64u}) {
+        if (!stretch_lines::CanCopyInVectorsOf(vectorBytes)) {
+            continue;
+        }
+        for (std::size_t offset = 0; offset < 16; ++offset) {
+            for (std::int64_t count = 0; count <= 40; ++count) {
+                SCOPED_TRACE(testing::Message() << vectorBytes << "-byte vectors, " << offset
+                                                << " words past a cache line, " << count << " pixels");
+                copy(vectorBytes, offset, count);
+            }
+        }
+    }
+}
+
 TEST(StretchDibScaling, ShrinkingAndsTheCollapsedPixels)
 {
     // Five columns onto two: pixel 0 takes source [0, 2), pixel 1 takes [2, 5).

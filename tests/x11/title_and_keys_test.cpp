@@ -1,11 +1,12 @@
 // The driver's pure translations: ANSI titles into the encodings of the two X title
-// properties, and X keysyms into virtual keys.
+// properties, X keysyms into virtual keys, and the screen's scale out of its settings.
 #include <X11/keysym.h>
 
 #include <gtest/gtest.h>
 
 #include "drivers/shown_text.h"
-#include "drivers/x11/key_mapping.h"
+#include "drivers/keysym_mapping.h"
+#include "drivers/x11/screen_scale.h"
 #include "drivers/x11/title_text.h"
 #include "user32/menu_constants.h"
 
@@ -51,6 +52,27 @@ TEST(KeyMapping, GivesTheVirtualKeysTheProgramAndTheLayerUse)
     EXPECT_EQ(winlayer::VirtualKeyOfKeysym(XK_Right), static_cast<UINT>(VK_RIGHT));
     EXPECT_EQ(winlayer::VirtualKeyOfKeysym(XK_KP_Down), static_cast<UINT>(VK_DOWN));
     EXPECT_EQ(winlayer::VirtualKeyOfKeysym(XK_Return), static_cast<UINT>(VK_RETURN));
+}
+
+TEST(ScreenScale, ComesFromASettingWithinReason)
+{
+    EXPECT_EQ(winlayer::ScaleSetting("2"), 2.0);
+    EXPECT_EQ(winlayer::ScaleSetting("1.5"), 1.5);
+    for (const char* refused : {"", "0", "-1", "0.25", "9", "2x", "two"}) {
+        EXPECT_FALSE(winlayer::ScaleSetting(refused)) << refused;
+    }
+    EXPECT_FALSE(winlayer::ScaleSetting(nullptr));
+}
+
+TEST(ScreenScale, ComesFromXftDpiInTheResourceDatabase)
+{
+    EXPECT_EQ(winlayer::ScaleOfXftDpi("Xft.dpi:\t96\n"), 1.0);
+    EXPECT_EQ(winlayer::ScaleOfXftDpi("Xft.dpi: 144\n"), 1.5);
+    EXPECT_EQ(winlayer::ScaleOfXftDpi("Xcursor.size: 48\nXft.dpi:\t192\nXft.antialias: 1\n"), 2.0);
+    EXPECT_FALSE(winlayer::ScaleOfXftDpi("Xcursor.size: 48\n"));
+    EXPECT_FALSE(winlayer::ScaleOfXftDpi("Xft.dpi: lots\n"));
+    EXPECT_FALSE(winlayer::ScaleOfXftDpi("Xft.dpi: 9600\n"));
+    EXPECT_FALSE(winlayer::ScaleOfXftDpi(nullptr));
 }
 
 }  // namespace

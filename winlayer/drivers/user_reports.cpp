@@ -33,6 +33,7 @@ void SendToCore(std::vector<UserReport>& reports)
         case Kind::Key: input::KeyPressed(report.window, static_cast<UINT>(report.first), report.withAlt); break;
         case Kind::Deactivated: input::WindowDeactivated(report.window); break;
         case Kind::Activated: input::WindowActivated(report.window); break;
+        case Kind::Scale: input::ScaleChanged(report.window, report.scale); break;
         }
     }
 }

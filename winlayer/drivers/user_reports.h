@@ -12,7 +12,8 @@ namespace winlayer {
 
 struct UserReport {
     enum class Kind {
-        ClientArea, FrameDragged, CaptionDragged, Minimize, Restore, Close, Key, MenuPointer, Deactivated, Activated
+        ClientArea, FrameDragged, CaptionDragged, Minimize, Restore, Close, Key, MenuPointer, Deactivated, Activated,
+        Scale
     } kind;
     HWND window;
     // FrameDragged: the frame's new width and height, from a display that draws the Win32 frame
@@ -24,6 +25,7 @@ struct UserReport {
     input::MenuSpot spot{};
     input::ClientAreaSeen area{};  // ClientArea: where the client area is now, its size
     input::ReportSerial serial = 0;  // ClientArea: the core's number for it, once sent
+    double scale = 1;                // Scale: the display's device pixels to a logical pixel
 };
 
 // Adds a ClientArea report; one that follows another of the same window joins it, so that a

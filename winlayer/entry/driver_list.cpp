@@ -1,11 +1,15 @@
 #include "entry/driver_list.h"
 
 #include <cstdlib>
+#include <vector>
 
 #include "drivers/headless/headless_driver.h"
 #include "drivers/quoted_text.h"
 #if WINLAYER_HAS_TERMINAL
 #include "drivers/terminal/terminal_driver.h"
+#endif
+#if WINLAYER_HAS_WAYLAND
+#include "drivers/wayland/wayland_driver.h"
 #endif
 #if WINLAYER_HAS_WEB
 #include "drivers/web/web_driver.h"
@@ -27,6 +31,11 @@ std::unique_ptr<Driver> OpenX11(std::string& whyNot)
     }
     return X11Driver::Open(display, &whyNot);
 }
+#endif
+
+#if WINLAYER_HAS_WAYLAND
+// The compositor WAYLAND_DISPLAY or WAYLAND_SOCKET names, when it offers xdg-shell windows.
+std::unique_ptr<Driver> OpenWayland(std::string& whyNot) { return WaylandDriver::Open(whyNot); }
 #endif
 
 #if WINLAYER_HAS_TERMINAL
@@ -54,6 +63,9 @@ constexpr DriverEntry kDrivers[] = {
 #if WINLAYER_HAS_WEB
     {"web", true, OpenWeb},
 #endif
+#if WINLAYER_HAS_WAYLAND
+    {"wayland", true, OpenWayland},
+#endif
 #if WINLAYER_HAS_X11
     {"x11", true, OpenX11},
 #endif
@@ -63,17 +75,17 @@ constexpr DriverEntry kDrivers[] = {
     {"headless", false, OpenHeadless},
 };
 
-// "a, b or c".
-std::string NamesOf(std::span<const DriverEntry> list)
+// "a", "a or b", "a, b or c" (with `last` "or").
+std::string Listed(const std::vector<std::string>& items, const char* last)
 {
-    std::string names;
-    for (std::size_t i = 0; i < list.size(); ++i) {
+    std::string listed;
+    for (std::size_t i = 0; i < items.size(); ++i) {
         if (i > 0) {
-            names += i + 1 == list.size() ? " or " : ", ";
+            listed += i + 1 == items.size() ? std::string(" ") + last + " " : ", ";
         }
-        names += list[i].name;
+        listed += items[i];
     }
-    return names;
+    return listed;
 }
 
 }  // namespace
@@ -94,11 +106,15 @@ std::unique_ptr<Driver> ChooseDriver(std::span<const DriverEntry> list, std::str
                 return driver;
             }
         }
+        std::vector<std::string> names;
+        for (const DriverEntry& entry : list) {
+            names.emplace_back(entry.name);
+        }
         message = "unknown display driver " + QuotedForMessage(requested) + " in WINLAYER_DRIVER (" +
-                  NamesOf(list) + ")";
+                  Listed(names, "or") + ")";
         return nullptr;
     }
-    std::string reasons;
+    std::vector<std::string> reasons;
     for (const DriverEntry& entry : list) {
         if (!entry.automatic) {
             continue;
@@ -107,9 +123,10 @@ std::unique_ptr<Driver> ChooseDriver(std::span<const DriverEntry> list, std::str
         if (auto driver = entry.open(whyNot)) {
             return driver;
         }
-        reasons += (reasons.empty() ? "" : " and ") + whyNot;
+        reasons.push_back(whyNot);
     }
-    message = "no display available: " + (reasons.empty() ? "this build has no driver that shows a window" : reasons);
+    message = "no display available: " +
+              (reasons.empty() ? "this build has no driver that shows a window" : Listed(reasons, "and"));
     return nullptr;
 }
 

@@ -1,5 +1,6 @@
 #include "gdi32/device_context.h"
 
+#include <cmath>
 #include <vector>
 
 #include "gdi32/stretch_dib.h"
@@ -15,6 +16,7 @@ struct Slot {
     HWND owner = nullptr;
     Surface* surface = nullptr;  // null once detached
     const POINT* origin = nullptr;
+    const double* scale = nullptr;
     std::uint32_t generation = 0;
     bool held = false;
 };
@@ -50,7 +52,12 @@ Slot* SlotOf(const LayerLock& lock, HDC dc)
 
 }  // namespace
 
-HDC NewDeviceContext(const LayerLock& lock, HWND owner, Surface& surface, const POINT& origin)
+int DevicePixels(int logical, double scale)
+{
+    return static_cast<int>(std::lround(static_cast<double>(logical) * scale));
+}
+
+HDC NewDeviceContext(const LayerLock& lock, HWND owner, Surface& surface, const POINT& origin, const double& scale)
 {
     auto& slots = Slots(lock);
     std::size_t index = 0;
@@ -67,6 +74,7 @@ HDC NewDeviceContext(const LayerLock& lock, HWND owner, Surface& surface, const 
     slot.owner = owner;
     slot.surface = &surface;
     slot.origin = &origin;
+    slot.scale = &scale;
     slot.held = true;
     ++slot.generation;
     return reinterpret_cast<HDC>(kHandleTag | ((slot.generation & kGenerationMask) << kIndexBits) | index);
@@ -78,7 +86,7 @@ bool ReleaseDeviceContext(const LayerLock& lock, HWND owner, HDC dc)
     if (slot == nullptr || slot->owner != owner) {
         return false;
     }
-    *slot = Slot{nullptr, nullptr, nullptr, slot->generation, false};
+    *slot = Slot{nullptr, nullptr, nullptr, nullptr, slot->generation, false};
     return true;
 }
 
@@ -88,6 +96,7 @@ void DetachDeviceContexts(const LayerLock& lock, const Surface& surface)
         if (slot.surface == &surface) {
             slot.surface = nullptr;
             slot.origin = nullptr;
+            slot.scale = nullptr;
         }
     }
 }
@@ -106,7 +115,14 @@ int WINAPI StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHe
     if (slot == nullptr || slot->surface == nullptr) {
         return 0;
     }
-    // The surface may hold only part of what the context covers, from its origin on.
-    return StretchDibToSurface(*slot->surface, xDest - slot->origin->x, yDest - slot->origin->y,
-                               destWidth, destHeight, xSrc, ySrc, srcWidth, srcHeight, bits, info, usage, rop);
+    // The surface may hold only part of what the context covers, from its origin on, and in
+    // more pixels: the destination's edges are taken to the surface's, and the source stretched
+    // straight to them.
+    const double scale = *slot->scale;
+    const int left = DevicePixels(xDest - slot->origin->x, scale);
+    const int top = DevicePixels(yDest - slot->origin->y, scale);
+    const int right = DevicePixels(xDest + destWidth - slot->origin->x, scale);
+    const int bottom = DevicePixels(yDest + destHeight - slot->origin->y, scale);
+    return StretchDibToSurface(*slot->surface, left, top, right - left, bottom - top, xSrc, ySrc, srcWidth, srcHeight,
+                               bits, info, usage, rop);
 }

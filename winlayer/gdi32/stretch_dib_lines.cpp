@@ -74,7 +74,9 @@ std::uint32_t Word(const unsigned char* row, std::int64_t column)
     return word;
 }
 
-void CopyColours(std::uint32_t* to, const unsigned char* from, std::int64_t count)
+namespace {
+
+void CopyColoursIn16Bytes(std::uint32_t* to, const unsigned char* from, std::int64_t count)
 {
     // Sixteen words a step, all four vectors loaded before any is stored: as fast natively as
     // eight, and three times as fast in WebAssembly, whose engine checks for interrupts at every
@@ -97,6 +99,111 @@ void CopyColours(std::uint32_t* to, const unsigned char* from, std::int64_t coun
     for (; i < count; ++i) {
         to[i] = Word(from, i) & kColourBits;
     }
+}
+
+#if WINLAYER_HAS_AVX2_PATH
+
+bool HasAvx2()
+{
+    static const bool supported = __builtin_cpu_supports("avx2");
+    return supported;
+}
+
+bool HasAvx512()
+{
+    static const bool supported = __builtin_cpu_supports("avx512f");
+    return supported;
+}
+
+// The same in wider vectors: the 1:1 copy of every presented frame then runs as fast as a
+// memcpy of the same bytes in 64-byte ones, about a quarter slower in 32-byte ones and twice as
+// slow in 16-byte ones (see bench/stretch_dib_bench.cpp). The stores are aligned, as a store
+// across two cache lines costs about as much as two: the words before the first 64-byte
+// boundary and the last ones go in masked vectors, which touch nothing outside them.
+// `words` (below 16) words, in one masked vector.
+__attribute__((target("avx512f"))) void CopyFewColours(std::uint32_t* to, const unsigned char* from,
+                                                       std::int64_t words)
+{
+    const auto lanes = static_cast<__mmask16>((1u << words) - 1);
+    const __m512i picked = _mm512_maskz_loadu_epi32(lanes, from);
+    _mm512_mask_storeu_epi32(to, lanes, _mm512_and_si512(picked, _mm512_set1_epi32(static_cast<int>(kColourBits))));
+}
+
+__attribute__((target("avx512f"))) void CopyColoursIn64Bytes(std::uint32_t* to, const unsigned char* from,
+                                                             std::int64_t count)
+{
+    const __m512i colourBits = _mm512_set1_epi32(static_cast<int>(kColourBits));
+    const auto misaligned = static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(to) % 64 / 4);
+    std::int64_t i = std::min<std::int64_t>(count, misaligned == 0 ? 0 : 16 - misaligned);
+    if (i > 0) {
+        CopyFewColours(to, from, i);
+    }
+    for (; i + 16 <= count; i += 16) {
+        const __m512i words = _mm512_loadu_si512(from + i * 4);
+        _mm512_store_si512(to + i, _mm512_and_si512(words, colourBits));
+    }
+    if (i < count) {
+        CopyFewColours(to + i, from + i * 4, count - i);
+    }
+}
+
+// Here the first and the last eight words go in unaligned vectors that overlap the aligned ones.
+__attribute__((target("avx2"))) void CopyColoursIn32Bytes(std::uint32_t* to, const unsigned char* from,
+                                                          std::int64_t count)
+{
+    if (count < 8) {
+        CopyColoursIn16Bytes(to, from, count);
+        return;
+    }
+    const __m256i colourBits = _mm256_set1_epi32(static_cast<int>(kColourBits));
+    const auto source = [from](std::int64_t i) { return reinterpret_cast<const __m256i*>(from + i * 4); };
+    const auto destination = [to](std::int64_t i) { return reinterpret_cast<__m256i*>(to + i); };
+    _mm256_storeu_si256(destination(0), _mm256_and_si256(_mm256_loadu_si256(source(0)), colourBits));
+    for (std::int64_t i = 8 - static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(to) % 32 / 4);
+         i + 8 <= count; i += 8) {
+        _mm256_store_si256(destination(i), _mm256_and_si256(_mm256_loadu_si256(source(i)), colourBits));
+    }
+    _mm256_storeu_si256(destination(count - 8),
+                        _mm256_and_si256(_mm256_loadu_si256(source(count - 8)), colourBits));
+}
+
+#endif
+
+}  // namespace
+
+bool CanCopyInVectorsOf(std::uint32_t vectorBytes)
+{
+#if WINLAYER_HAS_AVX2_PATH
+    if (vectorBytes == 64) {
+        return HasAvx512();
+    }
+    if (vectorBytes == 32) {
+        return HasAvx2();
+    }
+#endif
+    return vectorBytes == 16;
+}
+
+void CopyColoursInVectorsOf([[maybe_unused]] std::uint32_t vectorBytes, std::uint32_t* to, const unsigned char* from,
+                            std::int64_t count)
+{
+#if WINLAYER_HAS_AVX2_PATH
+    if (vectorBytes == 64) {
+        CopyColoursIn64Bytes(to, from, count);
+        return;
+    }
+    if (vectorBytes == 32) {
+        CopyColoursIn32Bytes(to, from, count);
+        return;
+    }
+#endif
+    CopyColoursIn16Bytes(to, from, count);
+}
+
+void CopyColours(std::uint32_t* to, const unsigned char* from, std::int64_t count)
+{
+    static const std::uint32_t widest = CanCopyInVectorsOf(64) ? 64 : CanCopyInVectorsOf(32) ? 32 : 16;
+    CopyColoursInVectorsOf(widest, to, from, count);
 }
 
 void Replicate(std::uint32_t* to, std::int64_t count, const unsigned char* from, std::int64_t shown, std::int64_t k)
@@ -204,11 +311,7 @@ void FinishStreaming() {}
 
 #if WINLAYER_HAS_AVX2_PATH
 
-bool CanPermuteLanes()
-{
-    static const bool supported = __builtin_cpu_supports("avx2");
-    return supported;
-}
+bool CanPermuteLanes() { return HasAvx2(); }
 
 __attribute__((target("avx2"))) void PermuteLanes(std::uint32_t* to, std::size_t blockCount, const std::int32_t* bases,
                                                   const LaneBlock* lanes, const unsigned char* from)

@@ -13,8 +13,13 @@ inline constexpr std::uint32_t kColourBits = 0x00FFFFFFu;
 // DIB word `column` of a row; DIB bits need not be aligned.
 std::uint32_t Word(const unsigned char* row, std::int64_t column);
 
-// `count` DIB words from `from` on, in order.
+// `count` DIB words from `from` on, in order, in the widest vectors the processor has.
 void CopyColours(std::uint32_t* to, const unsigned char* from, std::int64_t count);
+// The same in vectors of `vectorBytes`: 16, or 32 and 64 where CanCopyInVectorsOf says the
+// processor has them (AVX2, AVX-512F); for tests of each form.
+bool CanCopyInVectorsOf(std::uint32_t vectorBytes);
+void CopyColoursInVectorsOf(std::uint32_t vectorBytes, std::uint32_t* to, const unsigned char* from,
+                            std::int64_t count);
 
 // `count` pixels of a line enlarged k times (k >= 2) without mirroring: each DIB word from
 // `from` on shows k times, the first of them `shown` (< k) times already left of `to`.

@@ -48,9 +48,12 @@ struct Window {
     bool needsPaint = false;
     bool needsErase = false;
     // The visible part of the client area (the client rectangle clipped to the screen) and where
-    // it starts within the client area.
+    // it starts within the client area (logical pixels), in the display's device pixels: the
+    // display shows the window at `scale` of them to a logical pixel (input::ScaleChanged). The
+    // program sees logical pixels only; its drawing is stretched to the device's.
     Surface surface;
     POINT surfaceOrigin{};
+    double scale = 1;
     // Where ReleaseDC publishes the surface for the driver, which keeps it as long as it needs.
     std::shared_ptr<FrameMailbox> frames = std::make_shared<FrameMailbox>();
 };

@@ -4,12 +4,13 @@
 
 namespace winlayer {
 
-void FrameMailbox::Publish(int width, int height, POINT origin, std::vector<std::uint32_t>& pixels)
+void FrameMailbox::Publish(int width, int height, POINT origin, double scale, std::vector<std::uint32_t>& pixels)
 {
     Frame& frame = frames_[back_];
     frame.width = width;
     frame.height = height;
     frame.origin = origin;
+    frame.scale = scale;
     std::swap(frame.pixels, pixels);
     // The storage that comes back allocates only when the size grows past it.
     pixels.resize(frame.pixels.size());

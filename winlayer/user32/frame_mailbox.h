@@ -15,12 +15,14 @@
 namespace winlayer {
 
 // What a display shows of a client area: its visible part, in 32-bit BGRX words (blue in the
-// low byte), rows top first, `width` words a row.
+// low byte), rows top first, `width` words a row, in the display's device pixels (`scale` of
+// them to a logical pixel, as the display reported it: input::ScaleChanged).
 struct Frame {
     int width = 0;
     int height = 0;
-    POINT origin{};  // where the frame's top-left pixel lies within the client area
+    POINT origin{};  // where the frame's top-left pixel lies within the client area, in device pixels
     std::vector<std::uint32_t> pixels;
+    double scale = 1;
 
     std::uint32_t& At(int x, int y) { return pixels[static_cast<std::size_t>(y) * width + x]; }
     std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
@@ -31,7 +33,7 @@ public:
     // The publishing side, one thread at a time. `pixels` (width x height words) becomes the
     // newest frame; it is given back holding the storage of an older frame, sized alike, its
     // words unknown.
-    void Publish(int width, int height, POINT origin, std::vector<std::uint32_t>& pixels);
+    void Publish(int width, int height, POINT origin, double scale, std::vector<std::uint32_t>& pixels);
     // The frame published last, which stays as it is until the publisher publishes again.
     const Frame& Published() const { return frames_[published_]; }
 

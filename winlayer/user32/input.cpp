@@ -278,6 +278,18 @@ void MenuPointer(HWND window, PointerAction action, MenuSpot spot)
     QueueInput(record);
 }
 
+void ScaleChanged(HWND window, double scale)
+{
+    // No message: only the window's surface changes, to the display's device pixels.
+    auto lock = LockLayer();
+    Window* record = FindWindowRecord(lock, window);
+    if (record == nullptr || !(scale >= 0.5 && scale <= 8) || scale == record->scale) {
+        return;
+    }
+    record->scale = scale;
+    FitSurface(lock, *record);
+}
+
 void WindowDeactivated(HWND window)
 {
     QueueInput(Report(Kind::CancelMode, window));

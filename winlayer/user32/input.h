@@ -48,6 +48,12 @@ void MenuItemChosen(HWND window, UINT command);
 // and released with no other key between.
 void KeyPressed(HWND window, UINT virtualKey, bool withAlt);
 
+// The display shows the window at `scale` of its device pixels to one logical pixel (2 on a
+// screen of twice the density, 1.5, and so on; 0.5 to 8). The program is told nothing and still
+// sees logical pixels, as Windows keeps a program that declares no DPI awareness; the window's
+// frames come in device pixels from now on, the program's StretchDIBits stretched straight to
+// them. Taken at once, from any thread.
+void ScaleChanged(HWND window, double scale);
 // The display no longer shows the window as the active one: the user activated another
 // program, or another tab or window of the browser. As on Win32, a menu the window's thread
 // tracks ends first (WM_CANCELMODE, whose default handling ends the menu loop, which closes with

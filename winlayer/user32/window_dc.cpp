@@ -7,7 +7,7 @@ namespace winlayer {
 
 HDC NewWindowDeviceContext(const LayerLock& lock, Window& window)
 {
-    return NewDeviceContext(lock, window.handle, window.surface, window.surfaceOrigin);
+    return NewDeviceContext(lock, window.handle, window.surface, window.surfaceOrigin, window.scale);
 }
 
 void PublishFrame(const LayerLock& lock, Window& window)
@@ -17,7 +17,8 @@ void PublishFrame(const LayerLock& lock, Window& window)
         return;  // the newest frame shows it already
     }
     // The pixels trade places with an older frame's storage, which the next drawing fills.
-    window.frames->Publish(surface.width, surface.height, window.surfaceOrigin, surface.pixels);
+    const POINT origin{DevicePixels(window.surfaceOrigin.x, window.scale), DevicePixels(window.surfaceOrigin.y, window.scale)};
+    window.frames->Publish(surface.width, surface.height, origin, window.scale, surface.pixels);
     surface.HandedOver(window.frames->Published().pixels);
     CurrentDriver(lock).FrameReady(window.handle);
 }

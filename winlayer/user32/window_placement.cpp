@@ -1,6 +1,7 @@
 // Showing, moving, sizing, minimising and activating windows.
 #include <algorithm>
 
+#include "gdi32/device_context.h"
 #include "user32/installed_driver.h"
 #include "user32/metrics.h"
 #include "user32/window_dc.h"
@@ -130,8 +131,10 @@ void FitSurface(const LayerLock& lock, Window& window)
         visible = RECT{window.client.left, window.client.top, window.client.left, window.client.top};
     }
     window.surfaceOrigin = POINT{visible.left - window.client.left, visible.top - window.client.top};
-    const int width = static_cast<int>(visible.right - visible.left);
-    const int height = static_cast<int>(visible.bottom - visible.top);
+    // In the display's device pixels, edge by edge.
+    const auto device = [&window](LONG logical) { return DevicePixels(static_cast<int>(logical), window.scale); };
+    const int width = device(visible.right - window.client.left) - device(window.surfaceOrigin.x);
+    const int height = device(visible.bottom - window.client.top) - device(window.surfaceOrigin.y);
     if (width != window.surface.width || height != window.surface.height) {
         window.surface.Resize(width, height);
         InvalidateClientArea(lock, window, true);

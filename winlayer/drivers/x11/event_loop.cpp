@@ -149,6 +149,10 @@ void EventLoop::ApplyRequests()
     for (auto& [handle, window] : windows_) {
         if (window.xid == 0) {
             window.Create(x_);
+            // The program's frames come in the screen's pixels from now on.
+            if (x_.scale != 1) {
+                input::ScaleChanged(handle, x_.scale);
+            }
         }
         const LookChanges toApply = std::exchange(window.toApply, LookChanges{});
         if (toApply.placement) {

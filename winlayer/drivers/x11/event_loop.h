@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "drivers/user_reports.h"
-#include "drivers/x11/core_requests.h"
+#include "drivers/core_requests.h"
 #include "drivers/x11/x_connection.h"
 #include "drivers/x11/x_window.h"
 #include "user32/input.h"
@@ -60,6 +60,8 @@ private:
     // holds the keyboard while the menu is tracked.
     void ApplyMenuTracking(HWND handle, XWindow& window);
     void OpenPopup(HWND owner, const XWindow& window, int entry);
+    // A logical size (a pop-up's) in the screen's pixels.
+    SIZE ScreenSize(SIZE logical) const;
     void ClosePopup();
     void RefreshPopup(HWND owner, const XWindow& window);
     void DrawBar(const XWindow& window);

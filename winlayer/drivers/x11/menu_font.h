@@ -48,9 +48,10 @@ protected:
     int checkMarkWidth_ = 0;
 };
 
-// The antialiased sans-serif font of about 9 points (12 pixels), or null when the driver has no
-// Xft or no font opens.
-std::unique_ptr<MenuFont> OpenAntialiasedMenuFont(Display* display, int screen, Visual* visual, Colormap colormap);
+// The antialiased sans-serif font of about 9 points (12 pixels) times `scale`, or null when the
+// driver has no Xft or no font opens.
+std::unique_ptr<MenuFont> OpenAntialiasedMenuFont(Display* display, int screen, Visual* visual, Colormap colormap,
+                                                  double scale);
 // A core X font: a sans-serif one of 12 pixels when the server has one, else "fixed", else the
 // server's default font. Never null.
 std::unique_ptr<MenuFont> OpenCoreMenuFont(Display* display, Window root, const PixelFormat& format);

@@ -3,6 +3,6 @@
 
 namespace winlayer {
 
-std::unique_ptr<MenuFont> OpenAntialiasedMenuFont(Display*, int, Visual*, Colormap) { return nullptr; }
+std::unique_ptr<MenuFont> OpenAntialiasedMenuFont(Display*, int, Visual*, Colormap, double) { return nullptr; }
 
 }  // namespace winlayer

@@ -85,10 +85,11 @@ private:
 
 }  // namespace
 
-std::unique_ptr<MenuFont> OpenAntialiasedMenuFont(Display* display, int screen, Visual* visual, Colormap colormap)
+std::unique_ptr<MenuFont> OpenAntialiasedMenuFont(Display* display, int screen, Visual* visual, Colormap colormap,
+                                                  double scale)
 {
     XftFont* font = XftFontOpen(display, screen, XFT_FAMILY, XftTypeString, "sans-serif", XFT_PIXEL_SIZE, XftTypeDouble,
-                                menu_look::kTextPixels, XFT_ANTIALIAS, XftTypeBool, True, nullptr);
+                                menu_look::kTextPixels * scale, XFT_ANTIALIAS, XftTypeBool, True, nullptr);
     if (font == nullptr) {
         return nullptr;
     }

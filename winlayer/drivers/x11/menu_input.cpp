@@ -2,16 +2,26 @@
 // where the pointer is (a bar entry, an item of the open pop-up, elsewhere) and which keys
 // went down; the core decides what that means and says what to show (MenuTrackingChanged):
 // the highlighted bar entry and pop-up item, and whether the pop-up is mapped.
+#include <cmath>
+
+#include "drivers/keysym_mapping.h"
 #include "drivers/x11/event_loop.h"
-#include "drivers/x11/key_mapping.h"
 
 namespace winlayer {
 
 using input::MenuSpot;
 using input::PointerAction;
 
+SIZE EventLoop::ScreenSize(SIZE logical) const
+{
+    return SIZE{ToDevicePixels(static_cast<int>(logical.cx), x_.scale), ToDevicePixels(static_cast<int>(logical.cy), x_.scale)};
+}
+
 MenuSpot EventLoop::SpotAt(HWND handle, const XWindow& window, Window eventWindow, int x, int y)
 {
+    // (x, y) in the screen's pixels; the menu is laid out in logical ones.
+    const int logicalX = static_cast<int>(std::floor(x / x_.scale));
+    const int logicalY = static_cast<int>(std::floor(y / x_.scale));
     if (popup_.xid != 0 && popup_.owner == handle && eventWindow == popup_.xid) {
         // The pop-up holds the pointer grab: a point outside it, not over our own windows,
         // comes in its coordinates too.
@@ -20,10 +30,10 @@ MenuSpot EventLoop::SpotAt(HWND handle, const XWindow& window, Window eventWindo
             return MenuSpot{};
         }
         const std::vector<MenuEntry>& items = window.look.bar[static_cast<std::size_t>(popup_.entry)].popup;
-        return MenuSpot{MenuSpot::Where::Popup, EntryAt(items, x, y), popup_.entry};
+        return MenuSpot{MenuSpot::Where::Popup, EntryAt(items, logicalX, logicalY), popup_.entry};
     }
-    if (eventWindow == window.xid && y >= 0 && y < window.Strip()) {
-        const int entry = EntryAt(window.look.bar, x, y);
+    if (eventWindow == window.xid && y >= 0 && y < window.ScreenStrip()) {
+        const int entry = EntryAt(window.look.bar, logicalX, logicalY);
         if (entry >= 0) {
             return MenuSpot{MenuSpot::Where::Bar, entry};
         }
@@ -143,11 +153,12 @@ void EventLoop::OpenPopup(HWND owner, const XWindow& window, int entry)
 {
     Display* d = x_.display.get();
     const MenuEntry& opened = window.look.bar[static_cast<std::size_t>(entry)];
-    const SIZE size = opened.popupSize;
+    const SIZE size = ScreenSize(opened.popupSize);
     int x = 0;
     int y = 0;
     Window child = 0;
-    XTranslateCoordinates(d, window.xid, x_.root, opened.rect.left, opened.rect.bottom, &x, &y, &child);
+    XTranslateCoordinates(d, window.xid, x_.root, ToDevicePixels(static_cast<int>(opened.rect.left), x_.scale),
+                          ToDevicePixels(static_cast<int>(opened.rect.bottom), x_.scale), &x, &y, &child);
     popup_ = Popup{owner, 0, entry, size, NewPicture(size)};
     DrawPopup();
     // Drawn before it is mapped: its picture is its background, which the server shows from the
@@ -201,7 +212,7 @@ void EventLoop::RefreshPopup(HWND owner, const XWindow& window)
         ClosePopup();
         return;
     }
-    const SIZE size = window.look.bar[static_cast<std::size_t>(popup_.entry)].popupSize;
+    const SIZE size = ScreenSize(window.look.bar[static_cast<std::size_t>(popup_.entry)].popupSize);
     if (size.cx != popup_.size.cx || size.cy != popup_.size.cy) {
         Display* d = x_.display.get();
         XFreePixmap(d, popup_.picture);

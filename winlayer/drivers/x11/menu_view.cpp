@@ -1,6 +1,7 @@
 #include "drivers/x11/menu_view.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "user32/driver.h"
 
@@ -14,22 +15,12 @@ int Height(const RECT& r) { return static_cast<int>(r.bottom - r.top); }
 
 }  // namespace
 
-int EntryAt(const std::vector<MenuEntry>& entries, int x, int y)
-{
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const RECT& r = entries[i].rect;
-        if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) {
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
-}
-
-MenuPainter::MenuPainter(Display* display, int screen, Visual* visual, const PixelFormat& format, MenuText text)
-    : display_(display), format_(format), gc_(XCreateGC(display, RootWindow(display, screen), 0, nullptr))
+MenuPainter::MenuPainter(Display* display, int screen, Visual* visual, const PixelFormat& format, MenuText text,
+                         double scale)
+    : display_(display), format_(format), gc_(XCreateGC(display, RootWindow(display, screen), 0, nullptr)), scale_(scale)
 {
     if (text == MenuText::Antialiased) {
-        font_ = OpenAntialiasedMenuFont(display, screen, visual, DefaultColormap(display, screen));
+        font_ = OpenAntialiasedMenuFont(display, screen, visual, DefaultColormap(display, screen), scale);
     }
     if (!font_) {
         font_ = OpenCoreMenuFont(display, RootWindow(display, screen), format);
@@ -44,35 +35,10 @@ MenuPainter::~MenuPainter()
 
 void MenuPainter::LayOutBar(std::vector<MenuEntry>& bar) const
 {
-    int x = 0;
-    for (MenuEntry& entry : bar) {
-        const int width = font_->TextWidth(entry.label) + 2 * look::kBarPadding;
-        entry.rect = RECT{x, 0, x + width, kMenuBarHeight};
-        x += width;
-        if (entry.opensPopup) {
-            entry.popupSize = LayOutPopup(entry.popup);
-        }
-    }
-}
-
-SIZE MenuPainter::LayOutPopup(std::vector<MenuEntry>& items) const
-{
-    int labelWidth = 0;
-    int shortcutWidth = 0;
-    for (const MenuEntry& item : items) {
-        labelWidth = std::max(labelWidth, font_->TextWidth(item.label));
-        shortcutWidth = std::max(shortcutWidth, font_->TextWidth(item.shortcut));
-    }
-    const int inset = look::kPopupBorderWidth + look::kPopupPadding;
-    const int width = 2 * inset + look::kPopupCheckColumn + labelWidth +
-                      (shortcutWidth > 0 ? look::kShortcutGap + shortcutWidth : 0) + look::kPopupRightPadding;
-    int y = inset;
-    for (MenuEntry& item : items) {
-        const int height = item.separator ? look::kPopupSeparatorHeight : look::kPopupItemHeight;
-        item.rect = RECT{inset, y, width - inset, y + height};
-        y += height;
-    }
-    return SIZE{width, y + inset};
+    // The text's width in logical pixels: the font's, which is at the device size, rounded up.
+    LayOutMenuBar(bar, [this](const std::string& text) {
+        return static_cast<int>(std::ceil(font_->TextWidth(text) / scale_));
+    });
 }
 
 void MenuPainter::Fill(Window window, const RECT& r, std::uint32_t rgb) const
@@ -87,13 +53,12 @@ void MenuPainter::Fill(Window window, const RECT& r, std::uint32_t rgb) const
 
 void MenuPainter::Frame(Window window, const RECT& r, std::uint32_t rgb) const
 {
-    if (Width(r) <= 0 || Height(r) <= 0) {
-        return;
-    }
-    XSetForeground(display_, gc_, format_.PixelOf(rgb));
-    // A one-pixel outline inside the rectangle.
-    XDrawRectangle(display_, window, gc_, static_cast<int>(r.left), static_cast<int>(r.top),
-                   static_cast<unsigned>(Width(r) - 1), static_cast<unsigned>(Height(r) - 1));
+    // A one-pixel outline inside the rectangle, as many pixels wide as the scale.
+    const int thickness = std::max(1, ToDevicePixels(1, scale_));
+    Fill(window, RECT{r.left, r.top, r.right, r.top + thickness}, rgb);
+    Fill(window, RECT{r.left, r.bottom - thickness, r.right, r.bottom}, rgb);
+    Fill(window, RECT{r.left, r.top, r.left + thickness, r.bottom}, rgb);
+    Fill(window, RECT{r.right - thickness, r.top, r.right, r.bottom}, rgb);
 }
 
 void MenuPainter::DrawText(Window window, int x, const RECT& row, const std::string& text, bool grayed) const
@@ -110,20 +75,21 @@ void MenuPainter::DrawCheckMark(Window window, const RECT& row, bool grayed) con
     if (width > 0) {
         const int baseline =
             static_cast<int>(row.top) + (Height(row) - font_->Ascent() - font_->Descent() + 1) / 2 + font_->Ascent();
-        if (font_->DrawCheckMark(window, static_cast<int>(row.left) + (look::kPopupCheckColumn - width) / 2, baseline,
-                                 colour)) {
+        const int column = ToDevicePixels(look::kPopupCheckColumn, scale_);
+        if (font_->DrawCheckMark(window, static_cast<int>(row.left) + (column - width) / 2, baseline, colour)) {
             return;
         }
     }
-    // No such character in the font: the same tick drawn with lines, two pixels thick, a
-    // short stroke down to the right and a long one up.
-    const int left = static_cast<int>(row.left) + look::kPopupCheckColumn / 2 - 5;
+    // No such character in the font: the same tick drawn with lines, two logical pixels thick,
+    // a short stroke down to the right and a long one up.
+    const auto device = [this](int logical) { return static_cast<short>(ToDevicePixels(logical, scale_)); };
+    const int left = static_cast<int>(row.left) + device(look::kPopupCheckColumn / 2 - 5);
     const int middle = static_cast<int>(row.top) + Height(row) / 2;
     XSetForeground(display_, gc_, format_.PixelOf(colour));
-    XSetLineAttributes(display_, gc_, 2, LineSolid, CapButt, JoinMiter);
+    XSetLineAttributes(display_, gc_, static_cast<unsigned>(device(2)), LineSolid, CapButt, JoinMiter);
     XPoint tick[] = {{static_cast<short>(left), static_cast<short>(middle)},
-                     {static_cast<short>(left + 3), static_cast<short>(middle + 3)},
-                     {static_cast<short>(left + 10), static_cast<short>(middle - 4)}};
+                     {static_cast<short>(left + device(3)), static_cast<short>(middle + device(3))},
+                     {static_cast<short>(left + device(10)), static_cast<short>(middle - device(4))}};
     XDrawLines(display_, window, gc_, tick, 3, CoordModeOrigin);
     XSetLineAttributes(display_, gc_, 0, LineSolid, CapButt, JoinMiter);
 }
@@ -131,14 +97,16 @@ void MenuPainter::DrawCheckMark(Window window, const RECT& row, bool grayed) con
 void MenuPainter::DrawBar(Window window, int width, const std::vector<MenuEntry>& bar, int highlighted,
                           bool popupOpen) const
 {
-    Fill(window, RECT{0, 0, std::max(width, 1), kMenuBarHeight}, look::kBar);
+    Fill(window, RECT{0, 0, std::max(width, 1), ToDevicePixels(kMenuBarHeight, scale_)}, look::kBar);
     for (std::size_t i = 0; i < bar.size(); ++i) {
         const MenuEntry& entry = bar[i];
+        const RECT r = ToDevicePixels(entry.rect, scale_);
         if (static_cast<int>(i) == highlighted) {
-            Fill(window, entry.rect, popupOpen ? look::kBarOpenFill : look::kBarHotFill);
-            Frame(window, entry.rect, popupOpen ? look::kBarOpenBorder : look::kBarHotBorder);
+            Fill(window, r, popupOpen ? look::kBarOpenFill : look::kBarHotFill);
+            Frame(window, r, popupOpen ? look::kBarOpenBorder : look::kBarHotBorder);
         }
-        DrawText(window, static_cast<int>(entry.rect.left) + look::kBarPadding, entry.rect, entry.label, entry.grayed);
+        DrawText(window, ToDevicePixels(static_cast<int>(entry.rect.left) + look::kBarPadding, scale_), r, entry.label,
+                 entry.grayed);
     }
 }
 
@@ -147,12 +115,14 @@ void MenuPainter::DrawPopup(Drawable drawable, SIZE size, const std::vector<Menu
     const RECT whole{0, 0, size.cx, size.cy};
     Fill(drawable, whole, look::kPopup);
     Frame(drawable, whole, look::kPopupBorder);
+    const auto device = [this](LONG logical) { return ToDevicePixels(static_cast<int>(logical), scale_); };
     for (std::size_t i = 0; i < items.size(); ++i) {
         const MenuEntry& item = items[i];
-        const RECT& r = item.rect;
+        const RECT r = ToDevicePixels(item.rect, scale_);
         if (item.separator) {
-            const int y = static_cast<int>(r.top + r.bottom) / 2;
-            Fill(drawable, RECT{r.left + look::kPopupCheckColumn, y, r.right, y + 1}, look::kSeparator);
+            const int y = device((item.rect.top + item.rect.bottom) / 2);
+            Fill(drawable, RECT{device(item.rect.left + look::kPopupCheckColumn), y, r.right, y + device(1)},
+                 look::kSeparator);
             continue;
         }
         if (static_cast<int>(i) == highlighted) {
@@ -161,9 +131,9 @@ void MenuPainter::DrawPopup(Drawable drawable, SIZE size, const std::vector<Menu
         if (item.checked) {
             DrawCheckMark(drawable, r, item.grayed);
         }
-        DrawText(drawable, static_cast<int>(r.left) + look::kPopupCheckColumn, r, item.label, item.grayed);
+        DrawText(drawable, device(item.rect.left + look::kPopupCheckColumn), r, item.label, item.grayed);
         if (!item.shortcut.empty()) {
-            DrawText(drawable, static_cast<int>(r.right) - look::kPopupRightPadding - font_->TextWidth(item.shortcut), r,
+            DrawText(drawable, device(item.rect.right - look::kPopupRightPadding) - font_->TextWidth(item.shortcut), r,
                      item.shortcut, item.grayed);
         }
     }

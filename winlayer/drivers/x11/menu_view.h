@@ -1,5 +1,6 @@
-// The menu bar and its pop-ups as the X11 driver draws them: the shown menu laid out in pixels,
-// and the drawing of it in today's light Windows look (drivers/menu_look.h). What is
+// The menu bar and its pop-ups as the X11 driver draws them: the shown menu laid out in logical
+// pixels (drivers/menu_layout.h), and the drawing of it in today's light Windows look
+// (drivers/menu_look.h) at the screen's scale, the text at the device size. What is
 // drawn is a function of the menu and of what the menu's tracking has highlighted: the bar
 // entry (open or only selected) and the pop-up's item.
 #pragma once
@@ -12,21 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "drivers/menu_look.h"
-#include "drivers/shown_menu.h"
+#include "drivers/menu_layout.h"
 #include "drivers/x11/menu_font.h"
 #include "drivers/x11/pixel_format.h"
 
 namespace winlayer {
-
-struct PixelRect {
-    RECT rect{};       // where it is drawn: in the bar strip, or in its pop-up window
-    SIZE popupSize{};  // for a bar entry that opens a pop-up, the pop-up window's size
-};
-using MenuEntry = ShownMenuItem<PixelRect>;
-
-// The entry under (x, y), or -1.
-int EntryAt(const std::vector<MenuEntry>& entries, int x, int y);
 
 enum class MenuText {
     Antialiased,  // Xft when it is built in and a font opens, else core X fonts
@@ -36,8 +27,9 @@ enum class MenuText {
 // Draws on windows of the screen's default visual, in the screen's pixel format.
 class MenuPainter {
 public:
+    // `scale`: the screen's pixels to a logical pixel.
     MenuPainter(Display* display, int screen, Visual* visual, const PixelFormat& format,
-                MenuText text = MenuText::Antialiased);
+                MenuText text = MenuText::Antialiased, double scale = 1);
     ~MenuPainter();
     MenuPainter(const MenuPainter&) = delete;
     MenuPainter& operator=(const MenuPainter&) = delete;
@@ -49,8 +41,9 @@ public:
     // items top to bottom. Font metrics only, no request to the server: any thread.
     void LayOutBar(std::vector<MenuEntry>& bar) const;
 
-    // The bar strip, `width` wide; the entry `highlighted` (or none, -1) marked as open when
-    // `popupOpen`, else as selected (from the keyboard, its pop-up not yet open).
+    // The bar strip, `width` wide (in the screen's pixels, as the pop-up's size); the entry
+    // `highlighted` (or none, -1) marked as open when `popupOpen`, else as selected (from the
+    // keyboard, its pop-up not yet open).
     void DrawBar(Window window, int width, const std::vector<MenuEntry>& bar, int highlighted,
                  bool popupOpen = true) const;
     // A pop-up of `size` with `items`, the item `highlighted` (or none, -1) marked, on a window
@@ -58,8 +51,6 @@ public:
     void DrawPopup(Drawable drawable, SIZE size, const std::vector<MenuEntry>& items, int highlighted = -1) const;
 
 private:
-    // Returns the pop-up window's size.
-    SIZE LayOutPopup(std::vector<MenuEntry>& items) const;
     void Fill(Window window, const RECT& r, std::uint32_t rgb) const;
     void Frame(Window window, const RECT& r, std::uint32_t rgb) const;
     void DrawText(Window window, int x, const RECT& row, const std::string& text, bool grayed) const;
@@ -68,6 +59,7 @@ private:
     Display* display_;
     const PixelFormat& format_;
     GC gc_;
+    double scale_;
     std::unique_ptr<MenuFont> font_;
 };
 

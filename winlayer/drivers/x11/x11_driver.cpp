@@ -8,8 +8,8 @@
 #include <thread>
 #include <utility>
 
+#include "drivers/core_requests.h"
 #include "drivers/quoted_text.h"
-#include "drivers/x11/core_requests.h"
 #include "drivers/x11/event_loop.h"
 #include "drivers/x11/x_connection.h"
 
@@ -28,17 +28,6 @@ bool SharedMemoryWanted()
 struct X11Driver::State {
     State(DisplayPtr display, const PixelFormat& format) : connection(std::move(display), format, SharedMemoryWanted())
     {
-    }
-
-    // Changes the core's requests for `window`, if the driver knows it, and wakes the thread.
-    template <typename Change>
-    void Request(HWND window, Change change)
-    {
-        std::lock_guard lock(core.mutex);
-        if (WindowRequests* wanted = core.FindLocked(window)) {
-            change(*wanted);
-            core.WakeLocked();
-        }
     }
 
     XConnection connection;  // first: it outlives the X windows the loop destroys
@@ -93,59 +82,34 @@ SIZE X11Driver::ScreenSize() const { return state_->connection.screenSize; }
 
 void X11Driver::WindowCreated(HWND window, const std::shared_ptr<FrameMailbox>& frames)
 {
-    CoreRequests& core = state_->core;
-    std::lock_guard lock(core.mutex);
-    core.windows[window] = WindowRequests{};
-    core.windows[window].frames = frames;
-    core.WakeLocked();
+    state_->core.AddWindow(window, frames);
 }
 
 void X11Driver::WindowPlaced(HWND window, const Placement& placement)
 {
-    state_->Request(window, [&](WindowRequests& wanted) { wanted.look.Place(placement); });
+    state_->core.Request(window, [&](WindowRequests& wanted) { wanted.look.Place(placement); });
 }
 
 void X11Driver::TitleChanged(HWND window, const std::string& title)
 {
-    state_->Request(window, [&](WindowRequests& wanted) { wanted.look.SetTitle(title); });
+    state_->core.Request(window, [&](WindowRequests& wanted) { wanted.look.SetTitle(title); });
 }
 
 void X11Driver::MenuBarChanged(HWND window, const Menu& bar)
 {
     PixelMenuBar view = ShownMenuOf<PixelRect>(bar);
     state_->connection.painter->LayOutBar(view);  // font metrics only: no request to the server
-    state_->Request(window, [&](WindowRequests& wanted) { wanted.look.SetBar(std::move(view)); });
+    state_->core.Request(window, [&](WindowRequests& wanted) { wanted.look.SetBar(std::move(view)); });
 }
 
 void X11Driver::MenuTrackingChanged(HWND window, const MenuTracking& tracking)
 {
-    state_->Request(window, [&](WindowRequests& wanted) { wanted.look.Track(tracking); });
+    state_->core.Request(window, [&](WindowRequests& wanted) { wanted.look.Track(tracking); });
 }
 
-void X11Driver::FrameReady(HWND window)
-{
-    // Only noted: the driver's thread takes the newest frame when it can show it.
-    CoreRequests& core = state_->core;
-    std::lock_guard lock(core.mutex);
-    if (WindowRequests* wanted = core.FindLocked(window)) {
-        // A frame already waiting means the driver's thread knows it has one to show; this one
-        // simply replaces it.
-        if (!wanted->frameWaiting) {
-            wanted->frameWaiting = true;
-            core.WakeLocked();
-        }
-    }
-}
+void X11Driver::FrameReady(HWND window) { state_->core.NoteFrame(window); }
 
-void X11Driver::WindowDestroyed(HWND window)
-{
-    CoreRequests& core = state_->core;
-    std::lock_guard lock(core.mutex);
-    if (core.windows.erase(window) != 0) {
-        core.destroyed.push_back(window);
-        core.WakeLocked();
-    }
-}
+void X11Driver::WindowDestroyed(HWND window) { state_->core.RemoveWindow(window); }
 
 bool X11Driver::PresentsThroughSharedMemory() const { return state_->connection.sharedMemory.Usable(); }
 

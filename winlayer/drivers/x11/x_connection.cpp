@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "drivers/x11/refresh_rate.h"
+#include "drivers/x11/screen_scale.h"
 
 namespace winlayer {
 namespace {
@@ -42,12 +43,14 @@ XConnection::XConnection(DisplayPtr opened, const PixelFormat& screenFormat, boo
       root(RootWindow(display.get(), screen)),
       visual(DefaultVisual(display.get(), screen)),
       format(screenFormat),
-      screenSize{DisplayWidth(display.get(), screen), DisplayHeight(display.get(), screen)},
+      scale(ScreenScale(display.get())),
+      screenSize{ToLogicalPixels(DisplayWidth(display.get(), screen), scale),
+                 ToLogicalPixels(DisplayHeight(display.get(), screen), scale)},
       presentInterval(RefreshInterval(display.get(), root)),
       atoms(display.get()),
       wmSelection(XInternAtom(display.get(), ("WM_S" + std::to_string(screen)).c_str(), False)),
       imageGc(XCreateGC(display.get(), root, 0, nullptr)),
-      painter(std::make_unique<MenuPainter>(display.get(), screen, visual, format)),
+      painter(std::make_unique<MenuPainter>(display.get(), screen, visual, format, MenuText::Antialiased, scale)),
       sharedMemory(display.get(), sharedMemoryWanted)
 {
 }

@@ -60,7 +60,10 @@ struct XConnection {
     Window root;
     Visual* visual;
     PixelFormat format;  // the default visual's
-    SIZE screenSize;
+    // The screen's pixels to one of the program's (drivers/x11/screen_scale.h): the X side is in
+    // the screen's pixels, the core's side in logical ones.
+    double scale;
+    SIZE screenSize;  // logical
     // The most often a window's pixels are presented: the screen's refresh. Frames that come
     // quicker replace each other, so the program's own rate is never limited by the display.
     std::chrono::nanoseconds presentInterval;

@@ -20,10 +20,12 @@
 namespace winlayer {
 namespace {
 
-Geometry GeometryOf(const RECT& r)
+// A rectangle of the placement (logical pixels) on the screen at `scale`, edge by edge.
+Geometry GeometryOf(const RECT& r, double scale)
 {
-    return Geometry{static_cast<int>(r.left), static_cast<int>(r.top), std::max(1, static_cast<int>(r.right - r.left)),
-                    std::max(1, static_cast<int>(r.bottom - r.top))};
+    const RECT on = ToDevicePixels(r, scale);
+    return Geometry{static_cast<int>(on.left), static_cast<int>(on.top), std::max(1, static_cast<int>(on.right - on.left)),
+                    std::max(1, static_cast<int>(on.bottom - on.top))};
 }
 
 }  // namespace
@@ -39,8 +41,9 @@ void XWindow::Place(XConnection& x)
     if (JudgePlacement(displayed, placement.answers, placement.shown) != PlacementVerdict::ToShow) {
         return;
     }
-    const Geometry wanted = GeometryOf(placement.shown);
-    const std::optional<Geometry> before = displayed.shows ? std::optional(GeometryOf(*displayed.shows)) : std::nullopt;
+    const Geometry wanted = GeometryOf(placement.shown, scale);
+    const std::optional<Geometry> before =
+        displayed.shows ? std::optional(GeometryOf(*displayed.shows, scale)) : std::nullopt;
     const bool move = !before || wanted.x != before->x || wanted.y != before->y;
     const bool size = !before || wanted.width != before->width || wanted.height != before->height;
     displayed.shows = placement.shown;
@@ -63,9 +66,9 @@ void XWindow::Place(XConnection& x)
     if (move) {
         mask |= CWX | CWY;
         if (x.WindowManagerRunning()) {
-            changes.x = static_cast<int>(placement.frame.left);
-            changes.y = static_cast<int>(placement.frame.top);
-            framePlace = POINT{placement.frame.left, placement.frame.top};
+            changes.x = ToDevicePixels(static_cast<int>(placement.frame.left), scale);
+            changes.y = ToDevicePixels(static_cast<int>(placement.frame.top), scale);
+            framePlace = POINT{changes.x, changes.y};
             expectedPlaceKnown = extents.has_value();
             if (extents) {
                 expected.x = changes.x + extents->left;
@@ -160,24 +163,30 @@ void XWindow::See(HWND handle, const Geometry& now, std::vector<UserReport>& rep
     if (!moved && !sized) {
         return;
     }
-    // The display shows the window elsewhere now: that is what its report stands for, and what
-    // the core's answer to it will be compared with.
-    RECT shows = displayed.shows.value_or(RECT{now.x, now.y, now.x + now.width, now.y + now.height});
-    input::ClientAreaSeen seen;
     if (moved) {
         expected.x = now.x;
         expected.y = now.y;
         expectedPlaceKnown = true;
         framePlace.reset();
-        shows = RECT{now.x, now.y, now.x + (shows.right - shows.left), now.y + (shows.bottom - shows.top)};
-        seen.topLeft = POINT{now.x, now.y + Strip()};
     }
     if (sized) {
         expected.width = now.width;
         expected.height = now.height;
-        shows.right = shows.left + now.width;
-        shows.bottom = shows.top + now.height;
-        seen.size = SIZE{now.width, std::max(0, now.height - Strip())};
+    }
+    // The display shows the window elsewhere now: that is what its report stands for, and what
+    // the core's answer to it will be compared with; in logical pixels.
+    const auto logical = [this](int device) { return ToLogicalPixels(device, scale); };
+    const RECT on{logical(now.x), logical(now.y), logical(now.x + now.width), logical(now.y + now.height)};
+    RECT shows = displayed.shows.value_or(on);
+    input::ClientAreaSeen seen;
+    if (moved) {
+        shows = RECT{on.left, on.top, on.left + (shows.right - shows.left), on.top + (shows.bottom - shows.top)};
+        seen.topLeft = POINT{on.left, on.top + Strip()};
+    }
+    if (sized) {
+        shows.right = shows.left + (on.right - on.left);
+        shows.bottom = shows.top + (on.bottom - on.top);
+        seen.size = SIZE{on.right - on.left, std::max<LONG>(0, on.bottom - on.top - Strip())};
     }
     displayed.shows = shows;
     AddClientAreaReport(reports, handle, seen);

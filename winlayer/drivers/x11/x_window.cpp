@@ -66,6 +66,7 @@ void XWindow::Create(XConnection& x)
     wmHints.input = True;
     XSetWMHints(d, xid, &wmHints);
     SetIdentity(x, xid);
+    scale = x.scale;
     presenter = std::make_unique<FramePresenter>(d, x.visual, x.format, x.imageGc,
                                                  x.sharedMemory, x.atoms.frameTaken);
 }
@@ -130,7 +131,7 @@ void XWindow::Present(Clock::time_point now)
         return;
     }
     const Frame& frame = *frameShown;
-    const POINT at{frame.origin.x, Strip() + frame.origin.y};
+    const POINT at{frame.origin.x, ScreenStrip() + frame.origin.y};
     presenter->SendParts(now);  // of the frame on its way, as far as the link has room
     if (frameToShow) {
         frameToShow = false;

@@ -15,7 +15,7 @@
 #include "drivers/placement_verdict.h"
 #include "drivers/user_reports.h"
 #include "drivers/window_look.h"
-#include "drivers/x11/core_requests.h"
+#include "drivers/core_requests.h"
 #include "drivers/x11/frame_presenter.h"
 #include "drivers/x11/x_connection.h"
 #include "user32/driver.h"
@@ -69,8 +69,10 @@ struct XWindow {
     // The same for where the server says the X window is now.
     void SeeWhereItIs(XConnection& x, HWND handle, std::vector<UserReport>& reports);
 
-    // The height of the menu bar strip above the client area, as the display shows it.
+    // The height of the menu bar strip above the client area, as the display shows it
+    // (logical pixels), and in the screen's pixels.
     int Strip() const { return strip; }
+    int ScreenStrip() const { return ToDevicePixels(strip, scale); }
 
     WindowLook<PixelMenuBar> look;  // taken from the core's requests
     LookVersions seen;              // the versions of it taken
@@ -90,7 +92,9 @@ struct XWindow {
     // and menu bar, as in the core's placement) and the last report of it to the core.
     DisplayedArea displayed;
     int strip = 0;
-    // Where the X window is, or is to be, for it, in root coordinates. Under a window manager,
+    double scale = 1;  // the screen's pixels to a logical pixel (XConnection::scale)
+    // Where the X window is, or is to be, for it, in root coordinates (the screen's pixels, as
+    // everything of the X side; the placement and the reports are in logical ones). Under a window manager,
     // which puts its own frame where the core has the Win32 frame, the X window's place is the
     // frame's plus the frame extents, unknown until the manager says them.
     Geometry expected;
