@@ -10,6 +10,8 @@
 #include <functional>
 #include <numeric>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "plasma_on_x11.h"
 
@@ -119,6 +121,28 @@ TEST_F(MenuTracking, DownAndUpOnExitChooseNothing)
         << "the menu did not take the keys after Down";
     EXPECT_TRUE(StillRunning()) << "Down on \"Exit\" chose it";
     EXPECT_EQ(observer_.MappedPopup(), 0u);
+}
+
+TEST_F(MenuTracking, ThePopupHangsUnderItsBarEntryWhereverTheWindowIs)
+{
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{300, 200}}) {
+        SCOPED_TRACE("frame moved to " + std::to_string(x) + "," + std::to_string(y));
+        if (x != 0) {
+            observer_.MoveFrameTo(window_, x, y);
+            ASSERT_TRUE(WaitFor([&] { return observer_.PlacementOf(window_)->x > 250; })) << "not moved";
+        }
+        const std::optional<XObserver::Placement> at = observer_.PlacementOf(window_);
+        ASSERT_TRUE(at.has_value());
+        const Window popup = OpenOptions().first;
+        ASSERT_NE(popup, 0u) << "no pop-up opened";
+        const std::optional<XObserver::Placement> popupAt = observer_.PlacementOf(popup);
+        ASSERT_TRUE(popupAt.has_value());
+        EXPECT_EQ(popupAt->x, at->x);  // "Options" starts at the bar's left end
+        EXPECT_EQ(popupAt->y, at->y + kMenuStrip);
+        observer_.TypeKey(window_, XK_Escape);
+        observer_.TypeKey(window_, XK_Escape);
+        ASSERT_TRUE(WaitFor([&] { return observer_.MappedPopup() == 0; }));
+    }
 }
 
 TEST_F(MenuTracking, ThePopupIsDrawnBeforeTheServerShowsIt)

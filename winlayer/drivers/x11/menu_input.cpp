@@ -154,11 +154,16 @@ void EventLoop::OpenPopup(HWND owner, const XWindow& window, int entry)
     Display* d = x_.display.get();
     const MenuEntry& opened = window.look.bar[static_cast<std::size_t>(entry)];
     const SIZE size = ScreenSize(opened.popupSize);
-    int x = 0;
-    int y = 0;
+    // Under the bar entry's lower left corner: from where the driver knows its window is, when it
+    // does, rather than asking the server (a round trip, long on a slow link).
+    const int left = ToDevicePixels(static_cast<int>(opened.rect.left), x_.scale);
+    const int bottom = ToDevicePixels(static_cast<int>(opened.rect.bottom), x_.scale);
+    int x = window.expected.x + left;
+    int y = window.expected.y + bottom;
     Window child = 0;
-    XTranslateCoordinates(d, window.xid, x_.root, ToDevicePixels(static_cast<int>(opened.rect.left), x_.scale),
-                          ToDevicePixels(static_cast<int>(opened.rect.bottom), x_.scale), &x, &y, &child);
+    if (!window.expectedPlaceKnown) {
+        XTranslateCoordinates(d, window.xid, x_.root, left, bottom, &x, &y, &child);
+    }
     popup_ = Popup{owner, 0, entry, size, NewPicture(size)};
     DrawPopup();
     // Drawn before it is mapped: its picture is its background, which the server shows from the
