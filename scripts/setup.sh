@@ -27,7 +27,7 @@ test_packages=(
     g++-mingw-w64-i686 python3 python3-pefile
     libxtst-dev libpng-dev xvfb xauth x11-utils xdotool openbox x11-xserver-utils
     weston sway grim wtype  # the Wayland tests' compositors, keys and screenshots
-    tmux
+    tmux valgrind
     dpkg-dev file desktop-file-utils librsvg2-bin
     chromium python3-websocket  # the web page, checked in headless Chromium
 )

@@ -80,7 +80,8 @@ TEST(CommandLine, HelpDescribesDisplaysVariablesAndKeys)
     // The terminal's colours as the driver picks them, and every variable the layer reads.
     for (const char* needed :
          {"$DISPLAY", "terminal", "24-bit colour where COLORTERM is truecolor or 24bit", "256-colour", "UTF-8",
-          "WINLAYER_X11_NO_SHM=1", "WINLAYER_SCALE", "Escape", "F10 or Alt", "Alt+F4", "Ctrl+C", "-h, --help", "--version"}) {
+          "WINLAYER_X11_NO_SHM=1", "WINLAYER_SCALE", "Escape", "F10 or Alt", "Alt+F4", "Ctrl+C", "-h, --help",
+           "--version", "Exit status:", "ends by that same signal"}) {
         EXPECT_NE(outcome.out.find(needed), std::string::npos) << needed;
     }
     // Every display the program can be told to use, by the name WINLAYER_DRIVER takes.
@@ -117,6 +118,7 @@ TEST_P(RefusedArguments, SayWhichInOneLineAndEndWithCode2)
     EXPECT_EQ(outcome.code, 2);
     EXPECT_EQ(outcome.out, "");
     EXPECT_TRUE(OneLine(outcome.err)) << outcome.err;
+    EXPECT_LT(outcome.err.size(), 200u + kPlasma.size() * 2) << "a short line";
     EXPECT_NE(outcome.err.find(GetParam().says), std::string::npos) << outcome.err;
     EXPECT_NE(outcome.err.find(kPlasma + " --help' shows the usage"), std::string::npos) << outcome.err;
 }
@@ -127,7 +129,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Refused{"LongSingleDash", {"-help"}, "unknown argument '-help'"},
                       Refused{"Word", {"run"}, "unknown argument 'run'"},
                       Refused{"Empty", {""}, "unknown argument ''"},
-                      Refused{"NewLineShownAsQuestionMark", {"a\nb"}, "unknown argument 'a?b'"},
+                      Refused{"NewLineEscaped", {"a\nb"}, "unknown argument 'a\\nb'"},
+                      Refused{"EscapeSequenceEscaped", {"\x1b[2J"}, "unknown argument '\\x1B[2J'"},
+                      Refused{"LongCutShort", {std::string(100000, 'y')}, "unknown argument 'yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy'...;"},
                       Refused{"AfterHelp", {"--help", "extra"}, "unexpected argument 'extra' after --help"},
                       Refused{"AfterShortHelp", {"-h", "-h"}, "unexpected argument '-h' after -h"},
                       Refused{"AfterVersion", {"--version", "--help"}, "unexpected argument '--help' after --version"},

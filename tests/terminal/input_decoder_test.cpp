@@ -143,5 +143,20 @@ TEST(InputDecoder, EndlessSequenceIsDroppedRatherThanKept)
     EXPECT_EQ(Describe(events), Describe({Key('A')}));
 }
 
+// Text the core would drop (a flood of it has filled the window's queue) is passed over, and
+// nothing else: sequences, Alt with a letter (also when its Escape came in the read before),
+// Enter, Ctrl+C and Escape still come through.
+TEST(InputDecoder, SkippingPlainTextLeavesEverythingButTheText)
+{
+    winlayer::InputDecoder decoder;
+    std::vector<InputEvent> events;
+    decoder.Feed("abc\x1b[Bdef\rxyz\x03 ~ \x1bq12\x1b", events, true);
+    decoder.Feed("w34", events, true);
+    decoder.Feed("\x1b", events, true);
+    decoder.Flush(events);
+    EXPECT_EQ(Describe(events), Describe({Key(VK_DOWN), Key(VK_RETURN), kInterrupt, Key('Q', true), Key('W', true),
+                                          Key(VK_ESCAPE)}));
+}
+
 }  // namespace
 }  // namespace terminal_tests

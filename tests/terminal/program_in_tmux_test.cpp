@@ -6,13 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "common/cannot_run.h"
+#include "common/child_limits.h"
+#include "common/process_memory.h"
 #include "common/program_caption.h"
 #include "tmux_pane.h"
 
@@ -91,19 +97,25 @@ protected:
         return contents && contents->ends_with('\n');
     }
 
-    // The exit code, and the terminal given back as it was: the normal screen, the cursor
-    // shown, mouse reporting off, autowrap on, the same line discipline settings, and nothing
-    // on stderr (which under a sanitizer build would hold its reports).
-    void ExpectEndedCleanly() const
+    // The exit status as the shell saw it (0 unless given), and the terminal given back as it
+    // was: the normal screen, the cursor shown, mouse reporting off, autowrap on, the same line
+    // discipline settings, and nothing on stderr (which under a sanitizer build would hold its
+    // reports) but, for a program ended by a signal, the shell's own word for it.
+    void ExpectEndedCleanly(int status = 0) const
     {
         ASSERT_TRUE(WaitFor([&] { return WrittenWhole("stty-after"); })) << "the program did not end";
-        EXPECT_EQ(pane_->ReadFile("exit"), "0\n");
+        EXPECT_EQ(pane_->ReadFile("exit"), std::to_string(status) + "\n");
         EXPECT_EQ(pane_->Format("#{alternate_on} #{cursor_flag} #{mouse_standard_flag} #{mouse_sgr_flag} #{wrap_flag} "
                                 "#{mouse_all_flag}"),
                   "0 1 0 0 1 0")
             << "alternate screen, cursor, mouse reporting, SGR mouse, autowrap, motion reporting";
         EXPECT_EQ(pane_->ReadFile("stty-after"), pane_->ReadFile("stty-before"));
-        EXPECT_EQ(pane_->ReadFile("stderr"), "");
+        const std::optional<std::string> error = pane_->ReadFile("stderr");
+        if (status > 128 && error != "") {
+            EXPECT_EQ(error, std::string(strsignal(status - 128)) + "\n");
+        } else {
+            EXPECT_EQ(error, "");
+        }
     }
 
     std::optional<TmuxPane> pane_;
@@ -319,6 +331,77 @@ TEST_F(ProgramInPane, EscapeBacksOutOfAClickedMenuOneLevelAtATime)
     ExpectEndedCleanly();
 }
 
+// A paste of 5 MB of text into the pane, with the keys that end the program pressed right after
+// it: the window's queue keeps what a frame needs and drops the rest of the typing, and the
+// driver passes over text that would be dropped without decoding it, so resident memory hardly
+// grows (it grew by some 600 MB when every key was queued) and Escape, Ctrl+C or the menu's
+// keys, behind the whole paste, still end the program at once (Escape came some 18 s late).
+// A paste of keys that are never dropped (Alt with letters, one after another) fills the queue
+// instead: the driver then stops reading until the window's thread has room, and the terminal
+// holds the rest. The bound on the time is generous, for a loaded machine.
+struct AfterPaste {
+    const char* name;
+    std::string paste;
+    std::vector<const char*> keys;
+    long mostMilliseconds;  // generous: every key of the paste that is kept takes the window's thread a while
+};
+
+std::string Repeated(const std::string& piece, std::size_t bytes)
+{
+    std::string text;
+    while (text.size() < bytes) {
+        text += piece;
+    }
+    return text;
+}
+
+class PasteFlood : public ProgramInPane, public ::testing::WithParamInterface<AfterPaste> {};
+
+TEST_P(PasteFlood, NeitherGrowsMemoryNorHoldsBackTheKeysThatEndTheProgram)
+{
+    Start(80, 24);
+    ASSERT_TRUE(WaitForCaption(80, 44));
+    const pid_t pid = static_cast<pid_t>(std::stol(*pane_->ReadFile("pid")));
+    const std::optional<std::size_t> before = plasma_tests::ResidentBytesOf(pid);
+    ASSERT_TRUE(before.has_value());
+    const std::string text = pane_->Dir() + "/paste.txt";
+    std::ofstream(text) << GetParam().paste;
+
+    pane_->Paste(text);
+    for (const char* key : GetParam().keys) {
+        pane_->SendKey(key);
+    }
+    const auto pressed = std::chrono::steady_clock::now();
+    std::size_t most = *before;
+    while (const std::optional<std::size_t> now = plasma_tests::ResidentBytesOf(pid)) {
+        most = std::max(most, *now);
+        if (std::chrono::steady_clock::now() - pressed > std::chrono::milliseconds(GetParam().mostMilliseconds)) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const auto ended = std::chrono::steady_clock::now() - pressed;
+    const long milliseconds = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(ended).count());
+    RecordProperty("keys_to_end_ms", static_cast<int>(milliseconds));
+    RecordProperty("resident_growth_kb", static_cast<int>((most - *before) / 1024));
+    // A sanitizer build keeps freed memory aside for a while, on purpose: its growth says nothing.
+    if (!plasma_tests::kSanitizerBuild) {
+        EXPECT_LT(most - *before, std::size_t{10} << 20) << "resident memory grew from " << *before << " to " << most;
+    }
+    EXPECT_LT(milliseconds, GetParam().mostMilliseconds) << "the program ended only after " << milliseconds << " ms";
+    ExpectEndedCleanly();
+}
+
+const std::string kFiveMegabytesOfText(5'000'000, 'a');
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, PasteFlood,
+    ::testing::Values(AfterPaste{"TextThenEscape", kFiveMegabytesOfText, {"Escape"}, 10'000},
+                      AfterPaste{"TextThenCtrlC", kFiveMegabytesOfText, {"C-c"}, 10'000},
+                      AfterPaste{"TextThenF10RightEnter", kFiveMegabytesOfText, {"F10", "Right", "Enter"}, 10'000},
+                      AfterPaste{"AltKeysThenEscape", Repeated("\x1bq\x1bw", 200'000), {"Escape"}, 60'000}),
+    [](const ::testing::TestParamInfo<AfterPaste>& info) { return std::string(info.param.name); });
+
 struct Closing {
     const char* name;
     void (*act)(const TmuxPane& pane);
@@ -352,10 +435,26 @@ INSTANTIATE_TEST_SUITE_P(
                                   pane.SendKey("Enter");
                               }},
                       Closing{"CtrlC", [](const TmuxPane& pane) { pane.SendKey("C-c"); }},
-                      Closing{"AltF4", [](const TmuxPane& pane) { pane.SendBytes("\x1b[1;3S"); }},
-                      Closing{"SigInt", [](const TmuxPane& pane) { SignalProgram(pane, SIGINT); }},
-                      Closing{"SigTerm", [](const TmuxPane& pane) { SignalProgram(pane, SIGTERM); }}),
+                      Closing{"AltF4", [](const TmuxPane& pane) { pane.SendBytes("\x1b[1;3S"); }}),
     [](const ::testing::TestParamInfo<Closing>& info) { return std::string(info.param.name); });
+
+// A signal that asks the program to close closes its window, as the close button does; the
+// process then ends by that signal, once the terminal is given back, so that the shell (or a
+// supervisor) sees the signal: 128 plus its number in $?.
+class ClosingSignal : public ProgramInPane, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ClosingSignal, ClosesTheWindowGivesTheTerminalBackAndEndsByThatSignal)
+{
+    Start(80, 24);
+    ASSERT_TRUE(WaitForCaption(80, 44));
+    SignalProgram(*pane_, GetParam());
+    ExpectEndedCleanly(128 + GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ClosingSignal, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(sigabbrev_np(info.param));
+                         });
 
 class KilledBySignal : public ProgramInPane, public ::testing::WithParamInterface<int> {};
 

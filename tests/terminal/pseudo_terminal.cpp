@@ -1,7 +1,5 @@
 #include "pseudo_terminal.h"
 
-#include "no_new_threads.h"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -11,7 +9,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -41,6 +38,14 @@ ProgramOnPseudoTerminal::ProgramOnPseudoTerminal(const std::string& program, int
         environment.push_back(variable.data());
     }
     environment.push_back(nullptr);
+    // The program, or the tool it runs under with the program as its last argument.
+    std::vector<std::string> words = launch.runUnder;
+    words.push_back(program);
+    std::vector<char*> arguments;
+    for (std::string& word : words) {
+        arguments.push_back(word.data());
+    }
+    arguments.push_back(nullptr);
     pid_ = fork();
     if (pid_ == 0) {
         // Only async-signal-safe calls until exec: the test process has threads.
@@ -54,12 +59,7 @@ ProgramOnPseudoTerminal::ProgramOnPseudoTerminal(const std::string& program, int
         dup2(error, STDERR_FILENO);
         const rlimit noCore{0, 0};  // a test that ends the program with a fault wants no core file
         setrlimit(RLIMIT_CORE, &noCore);
-        if (launch.oneThreadOnly && !RefuseNewThreads()) {
-            _exit(126);
-        }
-        execve(program.c_str(), std::array<char*, 2>{const_cast<char*>(program.c_str()), nullptr}.data(),
-               environment.data());
-        _exit(127);
+        plasma_tests::ExecWithLimits(arguments[0], arguments.data(), environment.data(), launch.limits);
     }
     close(error);
 }

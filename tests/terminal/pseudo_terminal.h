@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/child_limits.h"
+
 namespace terminal_tests {
 
 // How the program is started besides its terminal.
@@ -19,9 +21,11 @@ struct PseudoTerminalLaunch {
     // Its whole environment, besides WINLAYER_DRIVER=terminal: a 24-bit colour terminal in a
     // UTF-8 locale unless a test says otherwise.
     std::vector<std::string> environment{"TERM=xterm-256color", "COLORTERM=truecolor", "LANG=C.UTF-8"};
-    // No thread beyond its first can be created, as at the process limit (for any user the
-    // test runs as: RefuseNewThreads).
-    bool oneThreadOnly = false;
+    // What it is started with less of.
+    plasma_tests::ChildLimits limits;
+    // A tool the program runs under, with its arguments (the tool by its full path): the
+    // program follows them as the last argument.
+    std::vector<std::string> runUnder;
 };
 
 class ProgramOnPseudoTerminal {

@@ -80,10 +80,10 @@ TEST(TerminalCapabilities, AShowableTerminalHasNoReasonAndOthersNameTheirs)
     EXPECT_EQ(winlayer::WhyTerminalCannotShow(environment), "");
     environment.lang = "C";
     EXPECT_EQ(winlayer::WhyTerminalCannotShow(environment),
-              "a terminal in a locale without UTF-8 for the block characters (the locale is C; LC_ALL=C.UTF-8 gives "
-              "one)");
+              "a terminal in a locale without UTF-8 for the block characters (the locale is 'C'; LC_ALL=C.UTF-8 "
+              "gives one)");
     environment.term = "dumb";
-    EXPECT_EQ(winlayer::WhyTerminalCannotShow(environment), "a terminal without colour (TERM=dumb)");
+    EXPECT_EQ(winlayer::WhyTerminalCannotShow(environment), "a terminal without colour (TERM='dumb')");
 }
 
 }  // namespace

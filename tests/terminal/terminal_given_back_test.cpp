@@ -4,14 +4,21 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "common/cannot_run.h"
 #include "pseudo_terminal.h"
@@ -144,6 +151,37 @@ INSTANTIATE_TEST_SUITE_P(Fatal, EndedBySignal, ::testing::Values(SIGQUIT, SIGABR
                          [](const ::testing::TestParamInfo<int>& info) {
                              return std::string(sigabbrev_np(info.param));
                          });
+// The signals that ask it to close: the window closes first, then the process ends by the signal.
+INSTANTIATE_TEST_SUITE_P(Closing, EndedBySignal, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(sigabbrev_np(info.param));
+                         });
+
+// The program on the pseudo-terminal leads its session (as the first program in a terminal
+// window can), so nothing can stop it: the kernel discards SIGTSTP there. Ctrl+Z used to hand the
+// terminal back and take it again at once, which opened an instant with the terminal's signal
+// keys on: a Ctrl+\ in it ended the program and left the terminal raw. Each round here types
+// the two a little further apart, to land in that instant; the program must outlive them all.
+TEST(SessionLeader, CtrlBackslashRightAfterCtrlZNeverEndsTheProgramAndTheTerminalComesBack)
+{
+    ProgramOnPseudoTerminal program(kPlasma, 80, 24, Ordinary());
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(WaitForTitle(program, 0, "Plasma 80x44  "));
+    constexpr int kRounds = 400;
+    for (int round = 0; round < kRounds; ++round) {
+        program.Type("\x1a");
+        std::this_thread::sleep_for(std::chrono::microseconds(10 * (round % 40)));
+        program.Type("\x1c");
+        std::this_thread::sleep_for(1ms);
+        program.ReadSome(1 << 20);
+        const std::optional<int> status = program.WaitForEnd(0ms);
+        ASSERT_FALSE(status.has_value()) << "ended at round " << round << " of " << kRounds << ", status " << *status;
+    }
+    ExpectRaw(program);
+    program.Type("\x1b");
+    EXPECT_EQ(program.WaitForExit(kPatience), 0);
+    ExpectModesGivenBack(program);
+}
 
 TEST(StalledTerminal, EscapeStillEndsTheProgramAndTheModesComeBack)
 {
@@ -201,31 +239,173 @@ TEST(HugeTerminal, GrowingToItWhileRunningKeepsTheLargestWindow)
     EXPECT_EQ(program.ErrorOutput(), "");  // where a sanitizer build would report
 }
 
-TEST(ThreadLimit, EndsWithOneLineAndTheTerminalAsItWas)
+// A program started with a process or memory limit: how its run went.
+struct LimitedRun {
+    std::optional<int> status;  // the wait status once it ended; nothing while it ran
+    bool captioned = false;     // it ran and its render thread set the caption
+    std::string error;          // its standard error
+};
+
+// Starts the program under `limits` on a terminal of `columns` x `rows` and waits until it ends,
+// or gets going (its caption set, or a render thread refused: CreateThread says so); then, if it
+// runs, presses Escape. Whatever the limit, it gets going or ends by itself, and gives the
+// terminal back.
+LimitedRun RunLimited(const plasma_tests::ChildLimits& limits, int columns = 80, int rows = 24)
 {
     PseudoTerminalLaunch launch;
     // Leak checking needs a thread of its own at exit.
     launch.environment.push_back("ASAN_OPTIONS=detect_leaks=0");
-    launch.oneThreadOnly = true;
-    ProgramOnPseudoTerminal program(kPlasma, 80, 24, launch);
-    ASSERT_TRUE(program.Started());
-    const std::optional<int> status = program.WaitForEnd(kPatience);
-    ASSERT_TRUE(status.has_value());
-    ASSERT_TRUE(WIFEXITED(*status)) << "status " << *status;
-    if (WEXITSTATUS(*status) >= 126) {
-        CANNOT_RUN("cannot start the program where no thread can be made (a seccomp filter)");
+    launch.limits = limits;
+    ProgramOnPseudoTerminal program(kPlasma, columns, rows, launch);
+    LimitedRun run;
+    if (!program.Started()) {
+        ADD_FAILURE() << "cannot start the program";
+        return run;
     }
-    EXPECT_EQ(WEXITSTATUS(*status), 1);
-    const std::string error = program.ErrorOutput();
-    EXPECT_TRUE(Contains(error, "WINLAYER_DRIVER=terminal, but standard input and output are a terminal where the "
-                                "driver's threads cannot start ("))
-        << error;
-    EXPECT_EQ(error.find('\n'), error.size() - 1) << "one line: " << error;
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    bool going = false;
+    while (!going && std::chrono::steady_clock::now() < deadline) {
+        program.ReadFor(20ms);
+        run.captioned = TitleAfter(program, 0, "Plasma ");
+        going = run.captioned || Contains(program.ErrorOutput(), ": CreateThread cannot start a thread: ");
+        run.status = program.WaitForEnd(0ms);
+        if (run.status) {
+            break;
+        }
+    }
+    if (!run.status) {
+        EXPECT_TRUE(going) << "neither ended nor got going";
+        program.Type("\x1b");
+        run.status = program.WaitForEnd(kPatience);
+        EXPECT_TRUE(run.status.has_value()) << "Escape did not end it";
+    }
+    run.error = program.ErrorOutput();
     ExpectModesGivenBack(program);
-    if (Contains(program.Output(), kTake)) {
-        ExpectScreenGivenBack(program.Output());
+    return run;
+}
+
+struct ThreadLimitCase {
+    const char* name;
+    rlim_t threads;
+    // The driver's own threads cannot start (it is not opened, one line, exit code 1); or the
+    // program's render thread cannot, which CreateThread says, and the program runs on.
+    bool driverRefused;
+};
+
+class ThreadLimit : public ::testing::TestWithParam<ThreadLimitCase> {};
+
+TEST_P(ThreadLimit, EndsInOneLineOrSaysWhichThreadItLacksAndTheTerminalIsAsItWas)
+{
+    plasma_tests::ChildLimits limits;
+    limits.threads = GetParam().threads;
+    const LimitedRun run = RunLimited(limits);
+    ASSERT_TRUE(run.status.has_value());
+    ASSERT_TRUE(WIFEXITED(*run.status)) << "status " << *run.status;
+    if (WEXITSTATUS(*run.status) >= 126) {
+        CANNOT_RUN("cannot start the program with " << GetParam().threads << " threads at most: " << run.error);
+    }
+    if (GetParam().driverRefused) {
+        EXPECT_EQ(WEXITSTATUS(*run.status), 1);
+        EXPECT_TRUE(Contains(run.error, "WINLAYER_DRIVER=terminal, but standard input and output are a terminal "
+                                        "where the driver's threads cannot start ("))
+            << run.error;
+        EXPECT_EQ(run.error.find('\n'), run.error.size() - 1) << "one line: " << run.error;
+    } else {
+        EXPECT_EQ(WEXITSTATUS(*run.status), 0);
+        EXPECT_FALSE(run.captioned) << "no render thread, no caption";
+        EXPECT_EQ(run.error, kPlasma + ": CreateThread cannot start a thread: Resource temporarily unavailable\n");
     }
 }
+
+// A sanitizer's runtime starts threads of its own, which the limit counts too.
+std::vector<ThreadLimitCase> ThreadLimitCases()
+{
+    std::vector<ThreadLimitCase> cases{{"One", 1, true}, {"Two", 2, true}};
+    if (!plasma_tests::kSanitizerBuild) {
+        cases.push_back({"Three", 3, false});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Processes, ThreadLimit, ::testing::ValuesIn(ThreadLimitCases()),
+                         [](const ::testing::TestParamInfo<ThreadLimitCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+#ifndef PLASMA_SANITIZED
+// Every line on stderr names the program and what it could not do.
+void ExpectLinesSayingWhy(const std::string& error)
+{
+    std::istringstream lines(error);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_TRUE(line.starts_with(kPlasma + ": ")) << line;
+        EXPECT_TRUE(Contains(line, "cannot start") || Contains(line, "no memory") || Contains(line, "cannot go on"))
+            << line;
+    }
+}
+
+// Memory limits from below what the driver's threads need to what a frame of the largest
+// window needs: at each the program runs, or ends with code 1 in lines that say why (never an
+// abort, never a still window that says nothing), and the terminal is as it was. A
+// sanitizer's runtime reserves far more address space than any of these.
+TEST(MemoryLimit, AtEveryLimitTheProgramRunsOrEndsSayingWhy)
+{
+    struct Sweep {
+        int columns;
+        int rows;
+        rlim_t fromMiB;
+        rlim_t toMiB;
+        rlim_t stepMiB;
+    };
+    for (const Sweep sweep : {Sweep{80, 24, 12, 40, 2}, Sweep{1000, 500, 40, 130, 10}}) {
+        for (rlim_t mib = sweep.fromMiB; mib <= sweep.toMiB; mib += sweep.stepMiB) {
+            SCOPED_TRACE(std::to_string(sweep.columns) + " x " + std::to_string(sweep.rows) + " cells, " +
+                         std::to_string(mib) + " MiB");
+            plasma_tests::ChildLimits limits;
+            limits.addressSpace = mib << 20;
+            const LimitedRun run = RunLimited(limits, sweep.columns, sweep.rows);
+            ASSERT_TRUE(run.status.has_value());
+            ASSERT_TRUE(WIFEXITED(*run.status)) << "status " << *run.status << ": " << run.error;
+            const int code = WEXITSTATUS(*run.status);
+            if (code == 127 && Contains(run.error, "error while loading shared libraries")) {
+                continue;  // too little for the loader: the program never started
+            }
+            EXPECT_TRUE(code == 0 || code == 1) << "exit code " << code << ": " << run.error;
+            EXPECT_TRUE(code == 1 || run.captioned || Contains(run.error, "CreateThread")) << run.error;
+            ExpectLinesSayingWhy(run.error);
+        }
+    }
+}
+
+// Every thread of the driver and of the program has ended when the process goes: valgrind finds
+// nothing lost, not even possibly (a thread still running at the end leaves its bookkeeping so,
+// 304 bytes each). A sanitizer build does not run under valgrind.
+TEST(EndOfProcess, ValgrindFindsNothingLostOfAnyThread)
+{
+    const std::string valgrind = "/usr/bin/valgrind";
+    if (access(valgrind.c_str(), X_OK) != 0) {
+        if (std::getenv("CI") != nullptr) {
+            FAIL() << "valgrind is not installed (scripts/setup.sh test installs it)";
+        }
+        GTEST_SKIP() << "valgrind is not installed";
+    }
+    const std::string log = ::testing::TempDir() + "plasma_valgrind_" + std::to_string(getpid());
+    PseudoTerminalLaunch launch;
+    launch.runUnder = {valgrind, "--leak-check=full", "--errors-for-leak-kinds=definite,indirect,possible",
+                       "--error-exitcode=99", "--log-file=" + log};
+    ProgramOnPseudoTerminal program(kPlasma, 80, 24, launch);
+    ASSERT_TRUE(program.Started());
+    const bool running = WaitForTitle(program, 0, "Plasma 80x44  ");
+    program.Type("\x1b");
+    const std::optional<int> code = program.WaitForExit(kPatience);
+    EXPECT_TRUE(running) << program.ErrorOutput();
+    std::ifstream file(log);
+    std::stringstream report;
+    report << file.rdbuf();
+    std::remove(log.c_str());
+    EXPECT_EQ(code, 0) << report.str();
+}
+#endif
 
 struct Refusal {
     const char* name;
@@ -246,6 +426,7 @@ TEST_P(TerminalThatCannotShowIt, IsRefusedInOneLineAndLeftAlone)
     EXPECT_TRUE(Contains(error, "WINLAYER_DRIVER=terminal, but standard input and output are a terminal ")) << error;
     EXPECT_TRUE(Contains(error, GetParam().says)) << error;
     EXPECT_EQ(error.find('\n'), error.size() - 1) << "one line: " << error;
+    EXPECT_LT(error.size(), 300u) << "a short line";
     EXPECT_FALSE(Contains(program.Output(), kTake)) << "the terminal was taken";
     ExpectModesGivenBack(program);
 }
@@ -253,15 +434,20 @@ TEST_P(TerminalThatCannotShowIt, IsRefusedInOneLineAndLeftAlone)
 INSTANTIATE_TEST_SUITE_P(
     Environments, TerminalThatCannotShowIt,
     ::testing::Values(
-        Refusal{"Dumb", {"TERM=dumb", "LANG=C.UTF-8"}, "a terminal without colour (TERM=dumb)"},
+        Refusal{"Dumb", {"TERM=dumb", "LANG=C.UTF-8"}, "a terminal without colour (TERM='dumb')"},
         Refusal{"NoTerm", {"LANG=C.UTF-8"}, "a terminal of no known kind (TERM is not set)"},
-        Refusal{"Vt100", {"TERM=vt100", "LANG=C.UTF-8"}, "a terminal without colour (TERM=vt100)"},
+        Refusal{"Vt100", {"TERM=vt100", "LANG=C.UTF-8"}, "a terminal without colour (TERM='vt100')"},
         Refusal{"NoLocale", {"TERM=xterm-256color"}, "a terminal in a locale without UTF-8 for the block characters "
                                                      "(LANG is not set; LC_ALL=C.UTF-8 gives one)"},
-        Refusal{"CLocale", {"TERM=xterm-256color", "LANG=C"}, "(the locale is C;"},
-        Refusal{"Latin1Locale", {"TERM=xterm-256color", "LANG=de_DE.ISO-8859-1"}, "(the locale is de_DE.ISO-8859-1;"},
+        Refusal{"CLocale", {"TERM=xterm-256color", "LANG=C"}, "(the locale is 'C';"},
+        Refusal{"Latin1Locale", {"TERM=xterm-256color", "LANG=de_DE.ISO-8859-1"}, "(the locale is 'de_DE.ISO-8859-1';"},
         Refusal{"LcAllOverUtf8Lang", {"TERM=xterm-256color", "LANG=C.UTF-8", "LC_ALL=POSIX"},
-                "(the locale is POSIX;"}),
+                "(the locale is 'POSIX';"},
+        // Values from outside are cut short and escaped: the refusal stays one short line.
+        Refusal{"HugeLocale", {"TERM=xterm-256color", "LC_ALL=" + std::string(100000, 'x') + ".UTF-7\x1b[2J"},
+                "(the locale is 'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx'...;"},
+        Refusal{"EscapesInTerm", {"TERM=vt100\x1b]0;owned\x07", "LANG=C.UTF-8"},
+                "(TERM='vt100\\x1B]0;owned\\x07')"}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
 TEST(PaletteTerminal, DrawsThePictureInThe256ColourPalette)

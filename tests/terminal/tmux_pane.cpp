@@ -230,6 +230,12 @@ void TmuxPane::SendKey(const std::string& key) const { Tmux({"send-keys", "-t", 
 
 void TmuxPane::SendBytes(const std::string& bytes) const { Tmux({"send-keys", "-t", "test:0", "-l", bytes}); }
 
+void TmuxPane::Paste(const std::string& path) const
+{
+    Tmux({"load-buffer", path});
+    Tmux({"paste-buffer", "-t", "test"});
+}
+
 void TmuxPane::Click(int column, int row) const
 {
     const std::string at = std::to_string(column + 1) + ";" + std::to_string(row + 1);

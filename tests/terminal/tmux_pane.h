@@ -56,6 +56,8 @@ public:
     // Keys by tmux name ("Escape", "C-c"), or bytes as they are.
     void SendKey(const std::string& key) const;
     void SendBytes(const std::string& bytes) const;
+    // The file at `path` pasted into the pane whole, as a user pastes a large text.
+    void Paste(const std::string& path) const;
     // A left click on a cell (zero-based), as the terminal reports one with SGR mouse mode.
     void Click(int column, int row) const;
     void Resize(int columns, int rows) const;

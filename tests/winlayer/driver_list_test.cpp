@@ -1,4 +1,4 @@
-// The entry's choice of driver from a bootstrap list, and how it names a value it does not know.
+// The entry's choice of driver from a bootstrap list.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -71,34 +71,6 @@ TEST(DriverChoice, TheBuiltInListEndsWithTheHeadlessDriverNamedOnly)
     ASSERT_FALSE(list.empty());
     EXPECT_STREQ(list.back().name, "headless");
     EXPECT_FALSE(list.back().automatic);
-}
-
-struct Quoting {
-    std::string text;
-    std::string quoted;
-};
-
-TEST(QuotedForMessage, EscapesWhatATerminalWouldActOnAndCutsLongValuesShort)
-{
-    const Quoting cases[] = {
-        {"x11", "'x11'"},
-        {"", "''"},
-        {"a'b\\c", "'a\\'b\\\\c'"},
-        {"line\nnext\ttab", "'line\\nnext\\ttab'"},
-        {std::string("\x1b]0;title\x07", 10), "'\\x1B]0;title\\x07'"},
-        {std::string("nul\0end", 7), "'nul\\x00end'"},
-        {"caf\xE9", "'caf\\xE9'"},
-        {std::string(32, 'x'), "'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx'"},
-        {std::string(33, 'x'), "'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx'..."},
-    };
-    for (const Quoting& each : cases) {
-        EXPECT_EQ(QuotedForMessage(each.text), each.quoted);
-    }
-    std::string escapedControls;
-    for (int i = 0; i < 32; ++i) {
-        escapedControls += "\\x01";
-    }
-    EXPECT_EQ(QuotedForMessage(std::string(100000, '\x01')), "'" + escapedControls + "'...");
 }
 
 }  // namespace

@@ -250,8 +250,8 @@ TEST_F(Threads, AThreadsRecordIsFreedOnceItHasEndedAndItsHandleIsClosed)
 }
 
 // A thread that cannot be created (the process limit reached here; a memory limit does the same)
-// makes CreateThread return NULL, as Win32 does, and the layer goes on: one made once the limit
-// is lifted runs. In a child process, as an unprivileged user when the test runs as root, whom
+// makes CreateThread return NULL, as Win32 does, and says why on stderr the first time; the layer
+// goes on: one made once the limit is lifted runs. In a child process, as an unprivileged user when the test runs as root, whom
 // the limit does not bind.
 TEST(ThreadLimit, CreateThreadGivesNullWhenNoThreadCanBeCreated)
 {
@@ -269,7 +269,8 @@ TEST(ThreadLimit, CreateThreadGivesNullWhenNoThreadCanBeCreated)
             setrlimit(RLIMIT_NPROC, &limit);
             DWORD id = 7;
             const auto routine = [](LPVOID) -> DWORD { return 5; };
-            if (CreateThread(nullptr, 0, routine, nullptr, 0, &id) != nullptr || id != 7) {
+            if (CreateThread(nullptr, 0, routine, nullptr, 0, &id) != nullptr || id != 7 ||
+                CreateThread(nullptr, 0, routine, nullptr, 0, &id) != nullptr) {
                 _exit(3);
             }
             limit.rlim_cur = before;
@@ -281,7 +282,8 @@ TEST(ThreadLimit, CreateThreadGivesNullWhenNoThreadCanBeCreated)
                       ? 0
                       : 4);
         },
-        ::testing::ExitedWithCode(0), "");
+        // The reason, once: the program does not look at the result, so the layer says it.
+        ::testing::ExitedWithCode(0), "^[^\n]*: CreateThread cannot start a thread: Resource temporarily unavailable\n$");
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ extern char** environ;
 namespace x11_tests {
 
 ChildProcess::ChildProcess(const std::string& path, const std::vector<std::string>& extraEnvironment,
-                           const std::string& errorFile)
+                           const std::string& errorFile, const plasma_tests::ChildLimits& limits)
 {
     auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
     std::vector<std::string> environment;
@@ -49,7 +49,7 @@ ChildProcess::ChildProcess(const std::string& path, const std::vector<std::strin
                 }
                 close(fd);
             }
-            execve(program.c_str(), argv, envp.data());
+            plasma_tests::ExecWithLimits(program.c_str(), argv, envp.data(), limits);
         }
         _exit(127);
     }

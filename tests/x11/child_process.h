@@ -9,14 +9,17 @@
 #include <utility>
 #include <vector>
 
+#include "common/child_limits.h"
+
 namespace x11_tests {
 
 class ChildProcess {
 public:
     // Starts `path` with this process's environment plus `extraEnvironment` ("NAME=value"; a
-    // name already set is replaced); its standard error to the file `errorFile` if not empty.
+    // name already set is replaced); its standard error to the file `errorFile` if not empty;
+    // with less of what it needs as `limits` say.
     ChildProcess(const std::string& path, const std::vector<std::string>& extraEnvironment,
-                 const std::string& errorFile = "");
+                 const std::string& errorFile = "", const plasma_tests::ChildLimits& limits = {});
     // Kills the child if it is still running.
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;

@@ -2,17 +2,22 @@
 // under the test command): what its window shows, read through a second X connection, and
 // what the user and the window manager do to it, through XTest and plain X requests.
 #include <X11/keysym.h>
+#include <signal.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <thread>
 
 #include "child_process.h"
+#include "common/child_limits.h"
+#include "common/process_memory.h"
 #include "common/program_caption.h"
 #include "menu_reading.h"
 #include "plasma_on_x11.h"
@@ -226,6 +231,59 @@ TEST_F(PlasmaOnX11, IconifyingLeavesTheSizeOutOfTheTitleAndRestoringBringsItBack
     EXPECT_TRUE(TitleBecomes(kOptimalSize));
     EXPECT_EQ(observer_.Size(window_), std::make_pair(kClientWidth, kClientHeight + kMenuStrip));
 }
+
+// A program typing at the display as fast as the server takes it: the window's queue keeps
+// what a frame needs and drops the rest of the typing, so resident memory stays flat, and the
+// Escape typed after the flood ends the program at once. The bound here is generous.
+TEST_F(PlasmaOnX11, AFloodOfTypedKeysNeitherGrowsMemoryNorHoldsEscapeBack)
+{
+    const std::optional<std::size_t> before = plasma_tests::ResidentBytesOf(plasma_->Pid());
+    ASSERT_TRUE(before.has_value());
+    std::size_t most = *before;
+    std::atomic<bool> watching{true};
+    std::thread watch([&] {
+        while (watching) {
+            if (const std::optional<std::size_t> now = plasma_tests::ResidentBytesOf(plasma_->Pid())) {
+                most = std::max(most, *now);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    observer_.FloodWithKeyThenEscape(window_, XK_a, 100'000);
+    const auto escape = std::chrono::steady_clock::now();
+    const std::optional<ChildProcess::Ending> ending = plasma_->WaitForEnd(kPatience);
+    const auto ended = std::chrono::steady_clock::now() - escape;
+    watching = false;
+    watch.join();
+    ASSERT_TRUE(ending.has_value()) << "the program is still running";
+    EXPECT_TRUE(ending->exited && ending->code == 0);
+    const long milliseconds = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(ended).count());
+    RecordProperty("escape_to_end_ms", static_cast<int>(milliseconds));
+    RecordProperty("resident_growth_kb", static_cast<int>((most - *before) / 1024));
+    // A sanitizer build keeps freed memory aside for a while, on purpose: its growth says nothing.
+    if (!plasma_tests::kSanitizerBuild) {
+        EXPECT_LT(most - *before, std::size_t{10} << 20) << "resident memory grew from " << *before << " to " << most;
+    }
+    EXPECT_LT(milliseconds, 10000) << "Escape took effect only after " << milliseconds << " ms";
+}
+
+// The signals that ask a program to close end it by that signal, as in a terminal: its parent
+// tells a kill from a normal end.
+class PlasmaSignalled : public PlasmaOnX11, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PlasmaSignalled, EndsByThatSignal)
+{
+    kill(plasma_->Pid(), GetParam());
+    const std::optional<ChildProcess::Ending> ending = plasma_->WaitForEnd(kPatience);
+    ASSERT_TRUE(ending.has_value()) << "the program is still running";
+    EXPECT_FALSE(ending->exited) << "exit code " << ending->code;
+    EXPECT_EQ(ending->code, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Closing, PlasmaSignalled, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(sigabbrev_np(info.param));
+                         });
 
 // Every way of closing the window ends the program with exit code 0.
 enum class Closing { EscapeKey, ExitMenuItem, ExitWhilePopupOpen, WindowManagerClose, AltF4, F10RightEnter, AltAloneRightEnter };

@@ -481,6 +481,20 @@ std::vector<std::uint32_t> XObserver::PixelsUncovered(Window window)
     return pixels;
 }
 
+void XObserver::FloodWithKeyThenEscape(Window window, unsigned long keysym, long times)
+{
+    XSetInputFocus(display_, window, RevertToPointerRoot, CurrentTime);
+    const unsigned key = XKeysymToKeycode(display_, keysym);
+    for (long i = 0; i < times; ++i) {
+        XTestFakeKeyEvent(display_, key, True, CurrentTime);
+        XTestFakeKeyEvent(display_, key, False, CurrentTime);
+    }
+    const unsigned escape = XKeysymToKeycode(display_, XK_Escape);
+    XTestFakeKeyEvent(display_, escape, True, CurrentTime);
+    XTestFakeKeyEvent(display_, escape, False, CurrentTime);
+    XSync(display_, False);
+}
+
 void XObserver::ClickAt(Window window, int x, int y)
 {
     int rootX = 0;

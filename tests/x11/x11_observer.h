@@ -96,6 +96,9 @@ public:
     // Covers the window with another and takes that away again: the window's pixels as the
     // server shows them at once, before its program can draw anything (its background).
     std::vector<std::uint32_t> PixelsUncovered(Window window);
+    // The key typed `times` times over, as fast as the server takes it (a program typing at
+    // the display), then Escape once; returns once the server has taken them all.
+    void FloodWithKeyThenEscape(Window window, unsigned long keysym, long times);
     void ClickAt(Window window, int x, int y);  // button 1, through XTest
     void MovePointerTo(Window window, int x, int y);
     void PressAt(Window window, int x, int y);  // button 1 down, through XTest

@@ -68,6 +68,13 @@ struct CoreRequests {
         auto found = windows.find(window);
         return found == windows.end() ? nullptr : &found->second;
     }
+    // Asks the driver's thread to end, at its next look.
+    void Stop()
+    {
+        std::lock_guard lock(mutex);
+        stopping = true;
+        wake.Wake();
+    }
     // Changes the requests for `window`, if the driver knows it, and wakes the thread.
     template <typename Change>
     void Request(HWND window, Change change)

@@ -1,5 +1,6 @@
-// A value from outside the program (an environment variable, a display's name) put into a
-// one-line message, so that nothing in it can break the line or act on the terminal.
+// A value from outside the program (an argument, an environment variable, a display's name, a
+// locale) put into a one-line message, so that nothing in it can break the line or act on the
+// terminal, however long it is. The entry and every driver quote through this.
 #pragma once
 
 #include <cstddef>

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <vector>
 
 #include "user32/input.h"
@@ -32,7 +33,9 @@ struct UserReport {
 // move and a size the display showed together reach the window as one change.
 void AddClientAreaReport(std::vector<UserReport>& reports, HWND window, const input::ClientAreaSeen& seen);
 
-// Makes the reports to the core, in order, and notes each ClientArea report's serial in it.
-void SendToCore(std::vector<UserReport>& reports);
+// Makes the reports to the core in order, and notes each ClientArea report's serial in it;
+// returns how many it took: all of them, unless the window's queue refused one (full of what it
+// does not drop), which the driver keeps, with those after it, for later.
+std::size_t SendToCore(std::vector<UserReport>& reports);
 
 }  // namespace winlayer

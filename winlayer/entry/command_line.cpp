@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "drivers/quoted_text.h"
+
 #ifndef PLASMA_VERSION
 #error "PLASMA_VERSION is set by the build from the project's version"
 #endif
@@ -42,7 +44,13 @@ constexpr const char* kUsage =
     "\n"
     "Options:\n"
     "  -h, --help    show this help and exit\n"
-    "  --version     show the version and exit\n";
+    "  --version     show the version and exit\n"
+    "\n"
+    "Exit status:\n"
+    "  0 when the window is closed; 1 when no display can be used or the program\n"
+    "  cannot go on (it says why); 2 for an unknown argument. Ended by SIGINT,\n"
+    "  SIGTERM or SIGHUP, it ends by that same signal on every display (a terminal\n"
+    "  is given back first), so its parent can tell a kill from a normal end.\n";
 
 // Writes `text` on stdout; false, with the reason on stderr, when it could not be written
 // (a closed stdout, a full disk).
@@ -53,17 +61,6 @@ bool Print(const char* program, const char* text)
     }
     std::fprintf(stderr, "%s: cannot write to standard output: %s\n", program, std::strerror(errno));
     return false;
-}
-
-// An argument as it is quoted in a message, with control characters shown as '?' so that the
-// message stays one line.
-std::string Quoted(std::string_view argument)
-{
-    std::string quoted = "'";
-    for (const char c : argument) {
-        quoted += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
-    }
-    return quoted + "'";
 }
 
 }  // namespace
@@ -83,8 +80,8 @@ std::optional<int> HandleCommandLine(int argc, const char* const* argv)
         return Print(program, "plasma " PLASMA_VERSION "\n") ? 0 : 1;
     }
     const bool known = help || option == "--version";
-    const std::string what = known ? "unexpected argument " + Quoted(argv[2]) + " after " + argv[1]
-                                   : "unknown argument " + Quoted(option);
+    const std::string what = known ? "unexpected argument " + QuotedForMessage(argv[2]) + " after " + argv[1]
+                                   : "unknown argument " + QuotedForMessage(option);
     std::fprintf(stderr, "%s: %s; '%s --help' shows the usage\n", program, what.c_str(), program);
     return 2;
 }

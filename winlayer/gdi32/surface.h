@@ -15,12 +15,13 @@ struct Surface {
     int height = 0;
     std::vector<std::uint32_t> pixels;  // as drawn, unless handed over
 
-    // New size, every pixel black.
+    // New size, every pixel black. Should there be no memory for it, the surface stays as it
+    // was (the pixels first, then the size), so that nothing drawn meanwhile lands outside them.
     void Resize(int newWidth, int newHeight)
     {
+        pixels.assign(static_cast<std::size_t>(newWidth) * static_cast<std::size_t>(newHeight), 0);
         width = newWidth;
         height = newHeight;
-        pixels.assign(static_cast<std::size_t>(newWidth) * static_cast<std::size_t>(newHeight), 0);
         handedOver_ = nullptr;
     }
     std::uint32_t& At(int x, int y) { return pixels[static_cast<std::size_t>(y) * width + x]; }

@@ -1,11 +1,18 @@
 #include "kernel32/threads.h"
 
+#include <errno.h>  // program_invocation_name
+
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <new>
+#include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
+
+#include "kernel32/process_end.h"
 
 namespace winlayer {
 namespace {
@@ -19,6 +26,7 @@ struct ThreadTable {
     std::vector<ProcessEndHook> processEndHooks;
     std::uintptr_t nextHandle = 0x1000;
     DWORD nextId = 0x100;
+    bool startFailureTold = false;
 };
 
 ThreadTable& Table(const LayerLock&)
@@ -28,7 +36,10 @@ ThreadTable& Table(const LayerLock&)
     return table;
 }
 
-thread_local std::shared_ptr<ThreadRecord> tCurrent;
+// Trivially destructible, so that a thread's first call into the layer needs no memory for a
+// destructor to run at its exit (without that memory the C library ends the process). The
+// table keeps the record, and a started thread's own RunThread.
+thread_local ThreadRecord* tCurrent = nullptr;
 
 void ForgetIfDone(const LayerLock& lock, const ThreadRecord& record)
 {
@@ -54,11 +65,11 @@ std::shared_ptr<ThreadRecord> NewRecord(const LayerLock& lock)
 
 void RunThread(std::shared_ptr<ThreadRecord> record, std::function<DWORD()> routine)
 {
-    tCurrent = record;
+    tCurrent = record.get();
     DWORD exitCode = 0;
     bool terminated = false;
     try {
-        exitCode = routine();
+        exitCode = EndingProcessOnExhaustion("a thread of the program cannot go on", routine);
     } catch (const ThreadTerminated&) {
         terminated = true;
     }
@@ -83,13 +94,19 @@ std::mutex& LayerMutex()
 
 std::shared_ptr<ThreadRecord> CurrentThreadShared(const LayerLock& lock)
 {
-    if (!tCurrent) {
-        tCurrent = NewRecord(lock);
+    if (tCurrent == nullptr) {
+        tCurrent = NewRecord(lock).get();
     }
-    return tCurrent;
+    return tCurrent->shared_from_this();
 }
 
-ThreadRecord& CurrentThread(const LayerLock& lock) { return *CurrentThreadShared(lock); }
+ThreadRecord& CurrentThread(const LayerLock& lock)
+{
+    if (tCurrent == nullptr) {
+        tCurrent = NewRecord(lock).get();
+    }
+    return *tCurrent;
+}
 
 void StopPoint(const LayerLock& lock)
 {
@@ -160,10 +177,20 @@ void AddThreadEndHook(const LayerLock& lock, ThreadEndHook hook) { Table(lock).t
 
 void AddProcessEndHook(const LayerLock& lock, ProcessEndHook hook) { Table(lock).processEndHooks.push_back(hook); }
 
-void RunProcessEndHooks(const LayerLock& lock)
+void RunProcessEndHooks()
 {
-    for (ProcessEndHook hook : Table(lock).processEndHooks) {
-        hook(lock);
+    // One at a time, without a copy: the process may be ending for want of memory.
+    for (std::size_t i = 0;; ++i) {
+        ProcessEndHook hook = nullptr;
+        {
+            auto lock = LockLayer();
+            const std::vector<ProcessEndHook>& hooks = Table(lock).processEndHooks;
+            if (i >= hooks.size()) {
+                return;
+            }
+            hook = hooks[i];
+        }
+        hook();
     }
 }
 
@@ -174,20 +201,24 @@ HANDLE StartThread(std::function<DWORD()> routine)
     auto lock = LockLayer();
     auto record = NewRecord(lock);
     record->startedByLayer = true;
+    std::string whyNot;
     // Nobody joins a Win32 thread: its record says when it has finished.
     try {
         std::thread(RunThread, record, std::move(routine)).detach();
-    } catch (const std::system_error&) {
-        // No thread to be had (a process or memory limit reached): as if never created.
-        Table(lock).byHandle.erase(record->handle);
-        std::erase(Table(lock).all, record);
-        return nullptr;
+        return record->handle;
+    } catch (const std::system_error& error) {
+        whyNot = error.what();  // a process or memory limit reached
     } catch (const std::bad_alloc&) {
-        Table(lock).byHandle.erase(record->handle);
-        std::erase(Table(lock).all, record);
-        return nullptr;
+        whyNot = "out of memory";
     }
-    return record->handle;
+    // As if never created. The program examines no result, by Win32's rules, so the layer is
+    // where a user learns why a window stays still: once, for the first thread refused.
+    Table(lock).byHandle.erase(record->handle);
+    std::erase(Table(lock).all, record);
+    if (!std::exchange(Table(lock).startFailureTold, true)) {
+        std::fprintf(stderr, "%s: CreateThread cannot start a thread: %s\n", program_invocation_name, whyNot.c_str());
+    }
+    return nullptr;
 }
 
 std::shared_ptr<ThreadRecord> FindThread(const LayerLock& lock, HANDLE handle)
@@ -207,7 +238,7 @@ std::shared_ptr<ThreadRecord> FindThreadById(const LayerLock& lock, DWORD id)
     return nullptr;
 }
 
-void TerminateOtherThreadsAndWait()
+void TerminateOtherThreadsAndWait(std::optional<std::chrono::milliseconds> bound)
 {
     auto lock = LockLayer();
     ThreadRecord* self = &CurrentThread(lock);
@@ -225,11 +256,16 @@ void TerminateOtherThreadsAndWait()
         }
     });
     WakeAllThreads(lock);
-    WaitInterruptibly(lock, [&others] {
-        bool allFinished = true;
-        others([&allFinished](ThreadRecord& record) { allFinished = allFinished && record.finished; });
-        return allFinished;
-    });
+    const auto allFinished = [&others] {
+        bool finished = true;
+        others([&finished](ThreadRecord& record) { finished = finished && record.finished; });
+        return finished;
+    };
+    if (bound) {
+        WaitInterruptiblyFor(lock, *bound, allFinished);
+    } else {
+        WaitInterruptibly(lock, allFinished);
+    }
 }
 
 }  // namespace winlayer

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "kernel32/code_page.h"
+#include "kernel32/process_end.h"
 #include "user32/frame_mailbox.h"
 #include "user32/input.h"
 #include "user32/menu.h"
@@ -80,8 +81,11 @@ public:
     // show one; those it has no time for are replaced unseen.
     virtual void FrameReady(HWND) {}
     virtual void WindowDestroyed(HWND) {}
-    // The process ends now (ExitProcess), without running destructors: the last moment to give
-    // back what the display borrowed from the system, such as a terminal's modes.
+    // The process ends now (ExitProcess, or a fault), without running destructors: the last
+    // moment to give back what the display borrowed from the system, such as a terminal's
+    // modes, and to end the driver's threads. Called without the layer lock (the threads may
+    // be about to report to the core), perhaps on one of the driver's own threads; unless a
+    // fault ends the process, the program's threads have stopped by then.
     virtual void ProcessEnding() {}
 };
 

@@ -7,13 +7,14 @@ namespace winlayer {
 void FrameMailbox::Publish(int width, int height, POINT origin, double scale, std::vector<std::uint32_t>& pixels)
 {
     Frame& frame = frames_[back_];
+    // The storage that comes back allocates only when the size grows past it; sized before the
+    // trade, so that without memory for it the caller's pixels stay as they were.
+    frame.pixels.resize(pixels.size());
     frame.width = width;
     frame.height = height;
     frame.origin = origin;
     frame.scale = scale;
     std::swap(frame.pixels, pixels);
-    // The storage that comes back allocates only when the size grows past it.
-    pixels.resize(frame.pixels.size());
     published_ = back_;
     back_ = middle_.exchange(back_ | kFresh, std::memory_order_acq_rel) & ~kFresh;
 }

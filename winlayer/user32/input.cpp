@@ -1,5 +1,6 @@
 #include "user32/input.h"
 
+#include "user32/input_bound.h"
 #include "user32/input_record.h"
 #include "user32/menu_constants.h"
 #include "user32/menu_loop.h"
@@ -218,70 +219,90 @@ namespace winlayer::input {
 
 using Kind = InputRecord::Kind;
 
-ReportSerial ClientAreaChanged(HWND window, const ClientAreaSeen& seen)
+namespace {
+
+// Queues one action of the user; false when the window's queue refused it.
+bool Queue(std::span<InputRecord> reports) { return !QueueInput(reports).refused; }
+
+bool Queue(InputRecord report) { return Queue(std::span<InputRecord>(&report, 1)); }
+
+// A pop-up never outlives its place: a change of the window's place or size comes behind the
+// WM_CANCELMODE that ends a tracked menu, the two queued together.
+Queued QueueAfterCancelMode(const InputRecord& change)
 {
-    // A pop-up never outlives its place: a tracked menu ends before the window moves or sizes.
-    QueueInput(Report(Kind::CancelMode, window));
-    InputRecord record = Report(Kind::ClientArea, window);
-    record.area = seen;
-    return QueueInput(record);
+    InputRecord both[] = {Report(Kind::CancelMode, change.window), change};
+    return QueueInput(both);
 }
 
-void FrameDragged(HWND window, int width, int height)
+}  // namespace
+
+ReportSerial ClientAreaChanged(HWND window, const ClientAreaSeen& seen)
 {
-    QueueInput(Report(Kind::CancelMode, window));
+    InputRecord record = Report(Kind::ClientArea, window);
+    record.area = seen;
+    return QueueAfterCancelMode(record).serial;
+}
+
+bool FrameDragged(HWND window, int width, int height)
+{
     InputRecord record = Report(Kind::FrameDragged, window);
     record.frameSize = SIZE{width, height};
-    QueueInput(record);
+    return !QueueAfterCancelMode(record).refused;
 }
 
 void CaptionDragged(HWND window, int x, int y)
 {
-    QueueInput(Report(Kind::CancelMode, window));
     InputRecord record = Report(Kind::CaptionDragged, window);
     record.framePlace = POINT{x, y};
-    QueueInput(record);
+    QueueAfterCancelMode(record);
 }
 
-void MinimizeClicked(HWND window) { QueueInput(Report(Kind::Minimize, window)); }
+bool MinimizeClicked(HWND window) { return Queue(Report(Kind::Minimize, window)); }
 
-void RestoreClicked(HWND window) { QueueInput(Report(Kind::Restore, window)); }
+bool RestoreClicked(HWND window) { return Queue(Report(Kind::Restore, window)); }
 
-void CloseClicked(HWND window) { QueueInput(Report(Kind::CloseButton, window)); }
+bool CloseClicked(HWND window) { return Queue(Report(Kind::CloseButton, window)); }
 
-void SystemMenuCloseChosen(HWND window) { QueueInput(Report(Kind::SystemMenuClose, window)); }
+bool SystemMenuCloseChosen(HWND window) { return Queue(Report(Kind::SystemMenuClose, window)); }
 
-void MenuItemChosen(HWND window, UINT command)
+bool MenuItemChosen(HWND window, UINT command)
 {
     InputRecord record = Report(Kind::MenuItem, window);
     record.code = command;
-    QueueInput(record);
+    return Queue(record);
 }
 
-void KeyPressed(HWND window, UINT virtualKey, bool withAlt)
+bool DropsTyping(HWND window) { return TypingFloodFills(window); }
+
+bool KeyPressed(HWND window, UINT virtualKey, bool withAlt)
 {
+    if (OnlyTypes(virtualKey, withAlt) && DropsTyping(window)) {
+        return true;
+    }
     // The press and the release are two reports: what the press posts (a character) comes
-    // between them, as on Win32.
-    InputRecord record = Report(Kind::Key, window);
-    record.code = virtualKey;
-    record.withAlt = withAlt;
-    QueueInput(record);
-    record.release = true;
-    QueueInput(record);
+    // between them, as on Win32. They are queued together, or neither is.
+    InputRecord press = Report(Kind::Key, window);
+    press.code = virtualKey;
+    press.withAlt = withAlt;
+    InputRecord release = press;
+    release.release = true;
+    InputRecord both[] = {press, release};
+    return Queue(both);
 }
 
-void MenuPointer(HWND window, PointerAction action, MenuSpot spot)
+bool MenuPointer(HWND window, PointerAction action, MenuSpot spot)
 {
     InputRecord record = Report(Kind::MenuPointer, window);
     record.action = action;
     record.spot = spot;
-    QueueInput(record);
+    return Queue(record);
 }
 
 void ScaleChanged(HWND window, double scale)
 {
     // No message: only the window's surface changes, to the display's device pixels.
-    auto lock = LockLayer();
+    LayerLock own;
+    const LayerLock& lock = HoldLayerForReport(own);
     Window* record = FindWindowRecord(lock, window);
     if (record == nullptr || !(scale >= 0.5 && scale <= 8) || scale == record->scale) {
         return;
@@ -292,10 +313,10 @@ void ScaleChanged(HWND window, double scale)
 
 void WindowDeactivated(HWND window)
 {
-    QueueInput(Report(Kind::CancelMode, window));
-    QueueInput(Report(Kind::Deactivated, window));
+    InputRecord both[] = {Report(Kind::CancelMode, window), Report(Kind::Deactivated, window)};
+    QueueInput(both);
 }
 
-void WindowActivated(HWND window) { QueueInput(Report(Kind::Activated, window)); }
+void WindowActivated(HWND window) { Queue(Report(Kind::Activated, window)); }
 
 }  // namespace winlayer::input

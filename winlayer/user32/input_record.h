@@ -7,7 +7,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 
+#include "kernel32/layer_lock.h"
 #include "user32/input.h"
 
 namespace winlayer {
@@ -41,9 +43,22 @@ struct InputRecord {
     input::MenuSpot spot{};                                      // MenuPointer
 };
 
-// Queues the report on the thread that owns its window, numbered; the serial, or 0 when the
-// window is gone or its thread has ended. Any thread.
-input::ReportSerial QueueInput(InputRecord record);
+// Queues the reports of one action of the user (a key's press and its release come together)
+// on the thread that owns their window, numbered, within the queue's bound (input_bound.h).
+// Any thread.
+struct Queued {
+    // The last report's; 0 when the window is gone, its thread has ended, or the reports were
+    // dropped or refused.
+    input::ReportSerial serial = 0;
+    bool refused = false;  // the queue is full of what it does not drop
+};
+Queued QueueInput(std::span<InputRecord> reports);
+// The layer's lock for a report: the one an input::ReportBatch living on this thread holds
+// (taken for the batch if it has not been yet), or else `own`, taken.
+LayerLock& HoldLayerForReport(LayerLock& own);
+// Whether a flood of typing has filled the queue of the window's thread: a key that only types
+// is dropped at once then, without the layer's lock, and without being made into records.
+bool TypingFloodFills(HWND window);
 
 // Carries the report out on the window's own thread, inside its GetMessageA and without the
 // layer lock: the messages Win32 sends for the same action, and the one it posts, if any,

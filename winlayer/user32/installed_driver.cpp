@@ -16,6 +16,16 @@ std::unique_ptr<Driver>& Installed(const LayerLock&)
     return driver;
 }
 
+void TellDriverTheProcessEnds()
+{
+    Driver* driver = nullptr;
+    {
+        auto lock = LockLayer();
+        driver = Installed(lock).get();
+    }
+    driver->ProcessEnding();
+}
+
 }  // namespace
 
 Driver& CurrentDriver(const LayerLock& lock) { return *Installed(lock); }
@@ -25,10 +35,10 @@ void InstallDriver(std::unique_ptr<Driver> driver)
     std::unique_ptr<Driver> previous;
     {
         auto lock = LockLayer();
-        // The display gives back what it borrowed (a terminal's modes) when ExitProcess ends
-        // the process; kernel32 knows no driver, so user32 hooks the process end for it.
-        static const bool hooked =
-            (AddProcessEndHook(lock, [](const LayerLock& held) { Installed(held)->ProcessEnding(); }), true);
+        // The display gives back what it borrowed (a terminal's modes) when the process ends;
+        // kernel32 knows no driver, so user32 hooks the process end for it. The driver is
+        // never replaced once the program runs, so it is called without the lock.
+        static const bool hooked = (AddProcessEndHook(lock, TellDriverTheProcessEnds), true);
         (void)hooked;
         previous = std::exchange(Installed(lock), std::move(driver));
     }

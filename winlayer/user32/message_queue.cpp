@@ -1,14 +1,41 @@
 // Posting, sending and retrieving messages: the per-thread queues.
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 #include "kernel32/ticks.h"
 #include "user32/desktop.h"
+#include "user32/input_bound.h"
 #include "user32/input_record.h"
 #include "user32/messages.h"
 
 namespace winlayer {
 namespace {
+
+// The window whose thread's queue a flood of typing has filled, if any: keys that only type
+// for it are dropped without taking the lock, until its thread has taken enough for them to
+// fit again. Written under the layer lock; read without it, so a look may be a moment late,
+// which drops or queues a key that only types one way or the other.
+std::atomic<HWND> floodedWindow{nullptr};
+
+// Room again once the thread has taken all it had: a driver waiting for room hears of it
+// (input::WaitForRoom), and what a flood dropped is taken again (what came meanwhile would only
+// have crowded in behind what the queue held), as it is once the window has gone.
+void NoteInputTaken(const LayerLock& lock, const ThreadQueue& queue)
+{
+    if (!queue.input.empty()) {
+        return;
+    }
+    NotifyObservers(lock);
+    const HWND flooded = floodedWindow.load(std::memory_order_relaxed);
+    if (flooded == nullptr) {
+        return;
+    }
+    const Window* window = FindWindowRecord(lock, flooded);
+    if (window == nullptr || window->owner.get() == &queue) {
+        floodedWindow.store(nullptr, std::memory_order_relaxed);
+    }
+}
 
 bool Matches(const MSG& message, HWND window, UINT filterMin, UINT filterMax)
 {
@@ -93,6 +120,7 @@ std::optional<MSG> NextMessage(LayerLock& lock, HWND window, UINT filterMin, UIN
         if (!self.input.empty() && removal == Removal::Remove) {
             const InputRecord report = self.input.front();
             self.input.pop_front();
+            NoteInputTaken(lock, self);
             lock.unlock();
             std::optional<MSG> produced = TakeInput(report);
             lock.lock();
@@ -129,20 +157,72 @@ void PostToThread(const LayerLock&, ThreadQueue& thread, const MSG& message)
     thread.thread->wake.notify_all();
 }
 
-input::ReportSerial QueueInput(InputRecord report)
+namespace {
+
+// The lock of the input::ReportBatch living on this thread, taken once one of its reports needs
+// it. Trivially destructible, as every thread-local of the layer.
+thread_local LayerLock* tBatchLock = nullptr;
+
+}  // namespace
+
+void input::WaitForRoom(HWND window, std::chrono::milliseconds bound)
 {
+    // Observers hear when the thread has taken all it had (NoteInputTaken).
     auto lock = LockLayer();
-    Window* window = FindWindowRecord(lock, report.window);
-    if (window == nullptr || window->owner->thread->finished) {
-        return 0;
+    WaitAsObserver(lock, bound, [&] {
+        const Window* record = FindWindowRecord(lock, window);
+        return record == nullptr || record->owner->input.empty();
+    });
+}
+
+bool TypingFloodFills(HWND window)
+{
+    return window != nullptr && floodedWindow.load(std::memory_order_relaxed) == window;
+}
+
+LayerLock& HoldLayerForReport(LayerLock& own)
+{
+    if (tBatchLock == nullptr) {
+        own = LockLayer();
+        return own;
     }
-    report.serial = ++TheDesktop(lock).lastReportSerial;
+    if (!tBatchLock->owns_lock()) {
+        *tBatchLock = LockLayer();
+    }
+    return *tBatchLock;
+}
+
+Queued QueueInput(std::span<InputRecord> reports)
+{
+    LayerLock own;
+    LayerLock& lock = HoldLayerForReport(own);
+    Window* window = FindWindowRecord(lock, reports.front().window);
+    if (window == nullptr || window->owner->thread->finished) {
+        return Queued{};
+    }
+    input::ReportSerial next = TheDesktop(lock).lastReportSerial;
+    for (InputRecord& report : reports) {
+        report.serial = ++next;
+    }
     ThreadQueue& owner = *window->owner;
-    owner.input.push_back(report);
+    switch (AdmitInput(owner.input, reports)) {
+    case Admission::Refused:
+        return Queued{0, true};
+    case Admission::Dropped:
+        floodedWindow.store(reports.front().window, std::memory_order_relaxed);
+        return Queued{};
+    case Admission::Queued:
+        break;
+    }
+    TheDesktop(lock).lastReportSerial = next;
     owner.idleInGetMessage = false;
     owner.thread->wake.notify_all();
-    return report.serial;
+    return Queued{next, false};
 }
+
+input::ReportBatch::ReportBatch() { tBatchLock = &held_; }
+
+input::ReportBatch::~ReportBatch() { tBatchLock = nullptr; }
 
 bool OwnerIsIdle(const LayerLock& lock, HWND window)
 {
@@ -161,6 +241,7 @@ void ReleaseQueueOfEndedThread(const LayerLock& lock, ThreadQueue& thread)
     thread.sent.clear();
     thread.posted.clear();
     thread.input.clear();
+    NoteInputTaken(lock, thread);
     std::vector<HWND> owned;
     for (const auto& [handle, window] : TheDesktop(lock).windows) {
         if (window->owner.get() == &thread) {

@@ -187,12 +187,21 @@ std::optional<std::size_t> DecodeCsiAt(std::string_view rest, std::vector<InputE
 
 }  // namespace
 
-void InputDecoder::Feed(std::string_view bytes, std::vector<InputEvent>& events)
+void InputDecoder::Feed(std::string_view bytes, std::vector<InputEvent>& events, bool skipPlainText)
 {
     pending_.append(bytes);
     std::size_t at = 0;
     const std::string_view input = pending_;
+    const auto plain = [](char c) { return c >= 0x20 && c < 0x7F; };
     while (at < input.size()) {
+        if (skipPlainText) {
+            at = static_cast<std::size_t>(std::find_if_not(input.begin() + static_cast<std::ptrdiff_t>(at),
+                                                           input.end(), plain) -
+                                          input.begin());
+            if (at == input.size()) {
+                break;
+            }
+        }
         const std::string_view rest = input.substr(at);
         const auto byte = static_cast<unsigned char>(rest[0]);
         std::size_t taken = 0;

@@ -36,8 +36,10 @@ struct InputEvent {
 
 class InputDecoder {
 public:
-    // Decodes what `bytes` complete; keeps an unfinished sequence for the next call.
-    void Feed(std::string_view bytes, std::vector<InputEvent>& events);
+    // Decodes what `bytes` complete; keeps an unfinished sequence for the next call. With
+    // `skipPlainText`, printable ASCII outside any sequence gives no keys: text the core would
+    // drop anyway, a flood of it having filled the window's queue, is passed over unread.
+    void Feed(std::string_view bytes, std::vector<InputEvent>& events, bool skipPlainText = false);
     // Whether bytes are waiting for the rest of a sequence.
     bool Pending() const { return !pending_.empty(); }
     // The input went quiet: a pending Escape (or Escape and one byte) is a key after all;

@@ -1,5 +1,7 @@
 // The input thread: waits on the terminal's input, the signals and the wake event, turns keys,
-// clicks and signals into reports under the mutex, and makes them to the core without it.
+// clicks and signals into reports under the mutex, and makes them to the core without it. What
+// the core refuses (the window's queue full of what it does not drop) is offered again, and
+// meanwhile nothing more is read: the terminal's own buffer holds the rest.
 #include <errno.h>
 #include <poll.h>
 #include <signal.h>
@@ -7,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -20,6 +23,10 @@ namespace {
 constexpr std::chrono::milliseconds kEscapeWait{40};
 // Mouse button 0 is the left one.
 constexpr int kLeftButton = 0;
+// The longest reports the window's queue refused (it was full) wait to be offered again, the
+// terminal's input unread meanwhile: they go as soon as the window's thread has taken what
+// the queue held.
+constexpr std::chrono::milliseconds kRefusedWait{5};
 
 }  // namespace
 
@@ -33,14 +40,24 @@ void TerminalDriver::State::InputLoop()
     char buffer[4096];
 
     for (;;) {
-        int timeout = -1;
+        // Reports the core refused are offered again, once it has room, before anything more
+        // is read; signals and the wake event are looked at meanwhile.
+        const bool held = !reports.empty();
+        if (held) {
+            input::WaitForRoom(reports.front().window, kRefusedWait);
+        }
+        int timeout = held ? 0 : -1;
+        HWND typedInto = nullptr;  // the window keys go to
         {
             std::lock_guard lock(mutex);
             if (stopping) {
                 return;
             }
+            typedInto = ShownLocked();
+            // An Escape that may begin a sequence waits for the input to go quiet; input left
+            // unread while reports are held is not quiet.
             std::optional<Clock::time_point> due;
-            if (decoder.Pending()) {
+            if (decoder.Pending() && !held) {
                 due = escapeDeadline;
             }
             // Only the shown window is fitted, so only its answer is waited for.
@@ -50,10 +67,11 @@ void TerminalDriver::State::InputLoop()
             }
             if (due) {
                 const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*due - Clock::now());
-                timeout = static_cast<int>(std::max<std::chrono::milliseconds::rep>(wait.count(), 0));
+                const int until = static_cast<int>(std::max<std::chrono::milliseconds::rep>(wait.count(), 0));
+                timeout = timeout < 0 ? until : std::min(timeout, until);
             }
         }
-        pollfd fds[3] = {{inputOpen ? session->Input() : -1, POLLIN, 0},
+        pollfd fds[3] = {{inputOpen && !held ? session->Input() : -1, POLLIN, 0},
                          {signals->ReadEnd(), POLLIN, 0},
                          {wake.Fd(), POLLIN, 0}};
         poll(fds, 3, timeout);
@@ -61,10 +79,13 @@ void TerminalDriver::State::InputLoop()
 
         const auto now = Clock::now();
         bool lost = false;
-        if (inputOpen && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+        if (inputOpen && !held && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
             const ssize_t count = read(session->Input(), buffer, sizeof buffer);
             if (count > 0) {
-                decoder.Feed(std::string_view(buffer, static_cast<std::size_t>(count)), events);
+                // Text the core would drop, a flood of it having filled the window's queue, is
+                // passed over undecoded: the flood is read at the speed it comes.
+                decoder.Feed(std::string_view(buffer, static_cast<std::size_t>(count)), events,
+                             input::DropsTyping(typedInto));
                 escapeDeadline = now + kEscapeWait;
             } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
                 // End of input or a terminal gone: the user can no longer close the window, so
@@ -73,7 +94,7 @@ void TerminalDriver::State::InputLoop()
                 lost = true;
             }
         }
-        if (decoder.Pending() && (now >= escapeDeadline || !inputOpen)) {
+        if (decoder.Pending() && !held && (now >= escapeDeadline || !inputOpen)) {
             decoder.Flush(events);
         }
         std::vector<int> caught;
@@ -98,9 +119,7 @@ void TerminalDriver::State::InputLoop()
             if (stopping) {
                 return;
             }
-            for (const InputEvent& event : events) {
-                HandleEventLocked(event, reports);
-            }
+            HandleEventsLocked(events, reports);
             for (const int signal : caught) {
                 HandleSignalLocked(signal, reports);
             }
@@ -117,12 +136,12 @@ void TerminalDriver::State::InputLoop()
             std::lock_guard lock(mutex);
             ContentChangedLocked();  // the presenter sends on what the terminal did not take at once
         }
-        SendToCore(reports);
+        const auto sent = static_cast<std::ptrdiff_t>(SendToCore(reports));
         {
             std::lock_guard lock(mutex);
             NoteReportsLocked(reports);
         }
-        reports.clear();
+        reports.erase(reports.begin(), reports.begin() + sent);
     }
 }
 
@@ -133,6 +152,9 @@ void TerminalDriver::State::HandleSignalLocked(int signal, std::vector<UserRepor
         return;  // the input loop stops the process
     }
     if (signal != SIGWINCH && signal != SIGCONT) {
+        // Answered as the user's close; the process still ends by the signal, once the program
+        // has ended and the terminal is given back, so that whoever sent it sees it did.
+        EndBySignalOnExit(signal);
         if (shown != nullptr) {
             reports.push_back(UserReport{UserReport::Kind::Close, shown});
         }
@@ -155,13 +177,23 @@ void TerminalDriver::State::HandleSignalLocked(int signal, std::vector<UserRepor
     }
 }
 
-void TerminalDriver::State::HandleEventLocked(const InputEvent& event, std::vector<UserReport>& reports)
+void TerminalDriver::State::HandleEventsLocked(const std::vector<InputEvent>& events,
+                                               std::vector<UserReport>& reports)
 {
+    // One look for them all: a paste brings thousands.
     const HWND shown = ShownLocked();
-    TerminalWindowRecord* record = FindLocked(shown);
+    const TerminalWindowRecord* record = FindLocked(shown);
     if (record == nullptr) {
         return;
     }
+    for (const InputEvent& event : events) {
+        HandleEventLocked(shown, *record, event, reports);
+    }
+}
+
+void TerminalDriver::State::HandleEventLocked(HWND shown, const TerminalWindowRecord& record, const InputEvent& event,
+                                              std::vector<UserReport>& reports)
+{
     switch (event.kind) {
     case InputEvent::Kind::Key:
         // The core's menu loop, when it runs, takes the keys itself.
@@ -176,11 +208,11 @@ void TerminalDriver::State::HandleEventLocked(const InputEvent& event, std::vect
     case InputEvent::Kind::MousePress:
     case InputEvent::Kind::MouseRelease:
         if (event.button == kLeftButton) {
-            HandleClickLocked(shown, *record, event, reports);
+            HandleClickLocked(shown, record, event, reports);
         }
         break;
     case InputEvent::Kind::MouseMotion:
-        HandleClickLocked(shown, *record, event, reports);
+        HandleClickLocked(shown, record, event, reports);
         break;
     case InputEvent::Kind::FocusIn:
         reports.push_back(UserReport{UserReport::Kind::Activated, shown});

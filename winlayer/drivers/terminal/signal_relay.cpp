@@ -134,6 +134,12 @@ std::vector<int> SignalRelay::Take()
 
 bool SignalRelay::MayStop() const
 {
+    // A process that leads its session is in an orphaned process group, for which the kernel
+    // discards SIGTSTP's stop: handing the terminal back would only open an instant with the
+    // terminal's signal keys on, before taking it again at once.
+    if (getsid(0) == getpid()) {
+        return false;
+    }
     for (std::size_t i = 0; i < kRelayed.size(); ++i) {
         if (kRelayed[i] == SIGTSTP) {
             return replaced[i];

@@ -34,7 +34,8 @@ public:
     // The signals caught since the last call, in order.
     std::vector<int> Take();
 
-    // Whether the process may stop itself: false when it was started with SIGTSTP ignored.
+    // Whether the process may stop itself: false when it was started with SIGTSTP ignored, or
+    // leads its session (nothing can stop it then).
     bool MayStop() const;
     // Stops the process as SIGTSTP's default action does; returns once it is continued.
     void StopProcess();

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "drivers/quoted_text.h"
+
 namespace winlayer {
 namespace {
 
@@ -74,12 +76,12 @@ std::string WhyTerminalCannotShow(const TerminalEnvironment& environment)
     if (ColoursOf(environment) == ColourDepth::None) {
         return Value(environment.term).empty()
                    ? "a terminal of no known kind (TERM is not set)"
-                   : "a terminal without colour (TERM=" + std::string(Value(environment.term)) + ")";
+                   : "a terminal without colour (TERM=" + QuotedForMessage(Value(environment.term)) + ")";
     }
     if (!Utf8Locale(environment)) {
         const std::string_view name = LocaleName(environment);
         return "a terminal in a locale without UTF-8 for the block characters (" +
-               (name.empty() ? std::string("LANG is not set") : "the locale is " + std::string(name)) +
+               (name.empty() ? std::string("LANG is not set") : "the locale is " + QuotedForMessage(name)) +
                "; LC_ALL=C.UTF-8 gives one)";
     }
     return {};

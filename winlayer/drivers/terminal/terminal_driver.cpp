@@ -6,7 +6,6 @@
 #include <new>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -53,25 +52,16 @@ std::unique_ptr<TerminalDriver> TerminalDriver::Open(std::string& whyNot, int in
     // The threads may not start (a process or memory limit reached): the driver is not opened,
     // and a thread that did start is stopped again; the state going gives the terminal back.
     State* running = state.get();
-    const auto stopStarted = [&state] {
-        {
-            std::lock_guard lock(state->mutex);
-            state->stopping = true;
-            state->presenterWake.notify_one();
-        }
-        if (state->presenter.joinable()) {
-            state->presenter.join();
-        }
-    };
     try {
-        state->presenter = std::thread([running] { running->PresenterLoop(); });
-        state->input = std::thread([running] { running->InputLoop(); });
+        state->presenter =
+            DriverThread("the terminal driver's presenter cannot go on", [running] { running->PresenterLoop(); });
+        state->input = DriverThread("the terminal driver's input cannot go on", [running] { running->InputLoop(); });
     } catch (const std::system_error& error) {
-        stopStarted();
+        state->Stop();
         whyNot = std::string("a terminal where the driver's threads cannot start (") + error.what() + ")";
         return nullptr;
     } catch (const std::bad_alloc&) {
-        stopStarted();
+        state->Stop();
         whyNot = "a terminal where there is no memory for the driver's threads";
         return nullptr;
     }
@@ -83,14 +73,9 @@ TerminalDriver::TerminalDriver(std::unique_ptr<State> state) : state_(std::move(
 
 TerminalDriver::~TerminalDriver()
 {
-    {
-        std::lock_guard lock(state_->mutex);
-        state_->stopping = true;
-        state_->presenterWake.notify_one();
-        state_->wake.Wake();
-    }
-    state_->presenter.join();
-    state_->input.join();
+    state_->Stop();
+    state_->presenter.Join();
+    state_->input.Join();
     state_->signals.reset();
     state_->session->GiveBack();
 }
@@ -172,6 +157,13 @@ void TerminalDriver::WindowDestroyed(HWND window)
     state_->ContentChangedLocked();
 }
 
-void TerminalDriver::ProcessEnding() { state_->session->GiveBack(); }
+void TerminalDriver::ProcessEnding()
+{
+    // The terminal first, at once; then the threads, each of which ends at its next look.
+    state_->session->GiveBack();
+    state_->Stop();
+    state_->presenter.WaitForEnd();
+    state_->input.WaitForEnd();
+}
 
 }  // namespace winlayer

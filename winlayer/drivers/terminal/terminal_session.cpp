@@ -200,15 +200,18 @@ void TerminalSession::GiveBack()
 void TerminalSession::GiveBackFromSignal()
 {
     const int savedErrno = errno;
-    if (!givenBack_.exchange(true) && !suspended_.load()) {
-        // A write another thread is making ends first (at once, on the non-blocking
-        // descriptor), so that the modes go out last; no later write starts. On this thread
-        // there is none in progress, and the wait ends by its bound.
-        for (int waited = 0; inWrite_.load() && waited < kWriteWaitMs; ++waited) {
+    if (!givenBack_.exchange(true)) {
+        // A write or a retaking another thread is making ends first (a write at once, on the
+        // non-blocking descriptor), so that the modes go out last; no later one starts. On this
+        // thread there is none in progress, or it waits for this handler: the wait ends by its
+        // bound.
+        for (int waited = 0; (inWrite_.load() || resuming_.load()) && waited < kWriteWaitMs; ++waited) {
             const timespec millisecond{0, 1'000'000};
             nanosleep(&millisecond, nullptr);
         }
-        Restore();
+        if (!suspended_.load()) {
+            Restore();
+        }
     }
     errno = savedErrno;
 }
@@ -229,10 +232,18 @@ bool TerminalSession::Suspend()
 void TerminalSession::Resume()
 {
     std::lock_guard lock(writing_);
-    if (!suspended_.exchange(false) || givenBack_.load()) {
+    // Marked before the check, as a write is: a signal handler giving the terminal back either
+    // gave it back before the check (the terminal then stays as the shell had it), or waits
+    // for the raw modes to be set before it sets the saved ones. Not suspended first: a
+    // handler on this thread then gives the terminal back itself.
+    resuming_ = true;
+    if (!suspended_.load() || givenBack_.load()) {
+        resuming_ = false;
         return;
     }
+    suspended_ = false;
     tcsetattr(input_, TCSANOW, &raw_);
+    resuming_ = false;
     lost_ = false;
     queue_.assign(kTake);
     FlushLocked();

@@ -83,6 +83,7 @@ private:
     std::atomic<bool> givenBack_{false};
     std::atomic<bool> suspended_{false};
     std::atomic<bool> inWrite_{false};  // a write of the queue is under way
+    std::atomic<bool> resuming_{false};  // Resume is setting the raw modes again
     bool lost_ = false;   // guarded by writing_: a write failed, the terminal is gone
     std::string queue_;   // guarded by writing_
     std::size_t sent_ = 0;  // guarded by writing_: the bytes of queue_ written already

@@ -15,7 +15,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -25,6 +24,7 @@
 #include "drivers/terminal/terminal_driver.h"
 #include "drivers/terminal/terminal_session.h"
 #include "drivers/terminal/text_menu.h"
+#include "drivers/driver_thread.h"
 #include "drivers/user_reports.h"
 #include "drivers/wake_event.h"
 #include "drivers/window_look.h"
@@ -80,6 +80,14 @@ struct TerminalDriver::State {
         contentChanged = true;
         presenterWake.notify_one();
     }
+    // Asks both threads to end, at their next look.
+    void Stop()
+    {
+        std::lock_guard lock(mutex);
+        stopping = true;
+        presenterWake.notify_one();
+        wake.Wake();
+    }
 
     // presenter.cpp
     void PresenterLoop();
@@ -88,7 +96,9 @@ struct TerminalDriver::State {
     bool WaitForTerminalLocked(std::unique_lock<std::mutex>& lock, std::size_t frameBytes);
     // input_loop.cpp
     void InputLoop();
-    void HandleEventLocked(const InputEvent& event, std::vector<UserReport>& reports);
+    void HandleEventsLocked(const std::vector<InputEvent>& events, std::vector<UserReport>& reports);
+    void HandleEventLocked(HWND shown, const TerminalWindowRecord& record, const InputEvent& event,
+                           std::vector<UserReport>& reports);
     void HandleSignalLocked(int signal, std::vector<UserReport>& reports);
     // menu_input.cpp
     void HandleClickLocked(HWND shown, const TerminalWindowRecord& record, const InputEvent& event,
@@ -115,8 +125,9 @@ struct TerminalDriver::State {
     bool redrawAll = true;                 // guarded: the terminal's cells are not known
     bool stopping = false;                 // guarded
 
-    std::thread presenter;
-    std::thread input;
+    // Declared last: they go first, while what they use is still there.
+    DriverThread presenter;
+    DriverThread input;
 };
 
 }  // namespace winlayer

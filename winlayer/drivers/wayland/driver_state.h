@@ -20,10 +20,10 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "drivers/core_requests.h"
+#include "drivers/driver_thread.h"
 #include "drivers/pixel_menu/pixel_menu_painter.h"
 #include "drivers/user_reports.h"
 #include "drivers/wayland/connection.h"
@@ -142,7 +142,7 @@ struct WaylandDriver::State {
     PopupState popup;
     std::vector<UserReport> reports;  // collected while the compositor's events are handled
 
-    std::thread thread;
+    DriverThread thread;  // last: it goes first, while what it uses is still there
 };
 
 }  // namespace winlayer

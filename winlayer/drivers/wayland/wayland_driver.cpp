@@ -2,6 +2,9 @@
 // record the core's requests for the driver thread (driver_loop.cpp).
 #include "drivers/wayland/wayland_driver.h"
 
+#include <new>
+#include <string>
+#include <system_error>
 #include <utility>
 
 #include "drivers/wayland/driver_state.h"
@@ -29,26 +32,37 @@ std::unique_ptr<WaylandDriver> WaylandDriver::Open(std::string& whyNot)
     if (!painter) {
         return nullptr;
     }
-    auto state = std::make_unique<State>(std::move(connection), std::move(painter));
-    if (!state->core.wake.Ok()) {
-        whyNot = "cannot make the Wayland driver's wake-up event";
-        return nullptr;
+    // A process or memory limit may leave no room for the driver's thread: it is not opened
+    // then, and says why.
+    try {
+        auto state = std::make_unique<State>(std::move(connection), std::move(painter));
+        if (!state->core.wake.Ok()) {
+            whyNot = "cannot make the Wayland driver's wake-up event";
+            return nullptr;
+        }
+        State* running = state.get();
+        state->thread = DriverThread("the Wayland driver cannot go on", [running] { running->Loop(); });
+        return std::unique_ptr<WaylandDriver>(new WaylandDriver(std::move(state)));
+    } catch (const std::system_error& error) {
+        whyNot = std::string("the Wayland driver's thread cannot start (") + error.what() + ")";
+    } catch (const std::bad_alloc&) {
+        whyNot = "there is no memory for the Wayland driver";
     }
-    State* running = state.get();
-    state->thread = std::thread([running] { running->Loop(); });
-    return std::unique_ptr<WaylandDriver>(new WaylandDriver(std::move(state)));
+    return nullptr;
 }
 
 WaylandDriver::WaylandDriver(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
 WaylandDriver::~WaylandDriver()
 {
-    {
-        std::lock_guard lock(state_->core.mutex);
-        state_->core.stopping = true;
-        state_->core.wake.Wake();
-    }
-    state_->thread.join();
+    state_->core.Stop();
+    state_->thread.Join();
+}
+
+void WaylandDriver::ProcessEnding()
+{
+    state_->core.Stop();
+    state_->thread.WaitForEnd();
 }
 
 SIZE WaylandDriver::ScreenSize() const

@@ -42,6 +42,7 @@ public:
     void MenuTrackingChanged(HWND window, const MenuTracking& tracking) override;
     void FrameReady(HWND window) override;
     void WindowDestroyed(HWND window) override;
+    void ProcessEnding() override;
 
     struct State;
 

@@ -4,11 +4,13 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
-#include <thread>
+#include <system_error>
 #include <utility>
 
 #include "drivers/core_requests.h"
+#include "drivers/driver_thread.h"
 #include "drivers/quoted_text.h"
 #include "drivers/x11/event_loop.h"
 #include "drivers/x11/x_connection.h"
@@ -33,7 +35,7 @@ struct X11Driver::State {
     XConnection connection;  // first: it outlives the X windows the loop destroys
     CoreRequests core;
     EventLoop loop{connection, core};
-    std::thread thread;
+    DriverThread thread;  // last: it goes first, while what it uses is still there
 };
 
 std::unique_ptr<X11Driver> X11Driver::Open(const char* displayName, std::string* whyNot)
@@ -56,26 +58,37 @@ std::unique_ptr<X11Driver> X11Driver::Open(const char* displayName, std::string*
         return nullptr;
     }
     InstallErrorCounter();
-    auto state = std::make_unique<State>(std::move(display), *format);
-    if (!state->core.wake.Ok()) {
-        why = "cannot make the X11 driver's wake-up event";
-        return nullptr;
+    // A process or memory limit may leave no room for the driver (a thread, the menu's font):
+    // it is not opened then, and says why.
+    try {
+        auto state = std::make_unique<State>(std::move(display), *format);
+        if (!state->core.wake.Ok()) {
+            why = "cannot make the X11 driver's wake-up event";
+            return nullptr;
+        }
+        EventLoop* loop = &state->loop;
+        state->thread = DriverThread("the X11 driver cannot go on", [loop] { loop->Run(); });
+        return std::unique_ptr<X11Driver>(new X11Driver(std::move(state)));
+    } catch (const std::system_error& error) {
+        why = std::string("the X11 driver's thread cannot start (") + error.what() + ")";
+    } catch (const std::bad_alloc&) {
+        why = "there is no memory for the X11 driver";
     }
-    EventLoop* loop = &state->loop;
-    state->thread = std::thread([loop] { loop->Run(); });
-    return std::unique_ptr<X11Driver>(new X11Driver(std::move(state)));
+    return nullptr;
 }
 
 X11Driver::X11Driver(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
 X11Driver::~X11Driver()
 {
-    {
-        std::lock_guard lock(state_->core.mutex);
-        state_->core.stopping = true;
-        state_->core.wake.Wake();
-    }
-    state_->thread.join();
+    state_->core.Stop();
+    state_->thread.Join();
+}
+
+void X11Driver::ProcessEnding()
+{
+    state_->core.Stop();
+    state_->thread.WaitForEnd();
 }
 
 SIZE X11Driver::ScreenSize() const { return state_->connection.screenSize; }

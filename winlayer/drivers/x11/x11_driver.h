@@ -41,6 +41,7 @@ public:
     void MenuTrackingChanged(HWND window, const MenuTracking& tracking) override;
     void FrameReady(HWND window) override;
     void WindowDestroyed(HWND window) override;
+    void ProcessEnding() override;
 
     // Whether frames go to the server through shared memory (else with XPutImage). Any thread.
     bool PresentsThroughSharedMemory() const;

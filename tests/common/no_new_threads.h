@@ -2,7 +2,7 @@
 // itself does not bind root, whom CI runs as).
 #pragma once
 
-namespace terminal_tests {
+namespace plasma_tests {
 
 // From now on, for this process and what it runs: making a thread fails with EAGAIN, the
 // process limit's answer, and everything else works. A seccomp filter answers clone with
@@ -11,4 +11,4 @@ namespace terminal_tests {
 // for a child between fork and exec.
 bool RefuseNewThreads();
 
-}  // namespace terminal_tests
+}  // namespace plasma_tests

@@ -1,4 +1,4 @@
-#include "no_new_threads.h"
+#include "common/no_new_threads.h"
 
 #include <errno.h>
 #include <linux/audit.h>
@@ -10,7 +10,7 @@
 
 #include <cstddef>
 
-namespace terminal_tests {
+namespace plasma_tests {
 namespace {
 
 #if defined(__x86_64__)
@@ -50,4 +50,4 @@ bool RefuseNewThreads()
            prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program, 0, 0) == 0;
 }
 
-}  // namespace terminal_tests
+}  // namespace plasma_tests
