@@ -20,6 +20,8 @@ InputEvent Release(int column, int row) { return InputEvent{Kind::MouseRelease, 
 InputEvent Motion(int column, int row, int button) { return InputEvent{Kind::MouseMotion, 0, false, button, column, row}; }
 const InputEvent kInterrupt{Kind::Interrupt};
 const InputEvent kSuspend{Kind::Suspend};
+const InputEvent kFocusIn{Kind::FocusIn};
+const InputEvent kFocusOut{Kind::FocusOut};
 
 std::string Describe(const std::vector<InputEvent>& events)
 {
@@ -29,6 +31,8 @@ std::string Describe(const std::vector<InputEvent>& events)
         case Kind::Key: text += "key " + std::to_string(e.virtualKey) + (e.withAlt ? "+alt" : ""); break;
         case Kind::Interrupt: text += "interrupt"; break;
         case Kind::Suspend: text += "suspend"; break;
+        case Kind::FocusIn: text += "focus in"; break;
+        case Kind::FocusOut: text += "focus out"; break;
         case Kind::MousePress:
         case Kind::MouseRelease:
         case Kind::MouseMotion:
@@ -100,7 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"SgrMotionIsNoClickAndTheWheelNothing", "\x1b[<32;3;2M\x1b[<64;3;2M\x1b[<35;1;1m", false,
              {Motion(2, 1, 0), Motion(0, 0, 3)}},
         Case{"X10MousePress", std::string("\x1b[M") + char(32) + char(33 + 4) + char(33 + 1), false, {Press(4, 1)}},
-        Case{"FocusReportsAreDropped", "\x1b[I\x1b[O", false, {}},
+        Case{"FocusReports", "\x1b[O\x1b[Ia", false, {kFocusOut, kFocusIn, Key('A')}},
+        Case{"FocusReportsTakeNoParameters", "\x1b[1I\x1b[2;3O", false, {}},
         Case{"TextBeyondAsciiIsTakenWhole", "\xc3\xa9\xe2\x9c\x93" "b", false, {Key('B')}},
         Case{"CutSequenceIsDroppedAndWhatFollowsDecoded", "\x1b[12\x1b[<0;1;1M", false, {Press(0, 0)}},
         Case{"UnfinishedSequenceIsDroppedWhenQuiet", "\x1b[<0;3", true, {}}),

@@ -251,6 +251,41 @@ TEST_F(ProgramInPane, F10DownUpHighlightsOptimalSizeAndEnterChoosesIt)
     EXPECT_FALSE(Exited());
 }
 
+TEST_F(ProgramInPane, DownAndUpOnExitChooseNothing)
+{
+    Start(80, 24);
+    ASSERT_TRUE(WaitForCaption(80, 44));
+    for (const char* key : {"F10", "Right", "Down", "Up", "Left"}) {
+        pane_->SendKey(key);
+    }
+    // Left came after them and was taken: "Options" is highlighted again, "Exit" not.
+    EXPECT_TRUE(WaitFor([&] {
+        const auto bar = StyledRow(1);
+        return bar.size() > 11 && bar[1].background == kHighlight && bar[10].background != kHighlight;
+    })) << "the menu did not take the keys after Down";
+    EXPECT_FALSE(Exited()) << "Down on \"Exit\" chose it";
+}
+
+TEST_F(ProgramInPane, LosingTheFocusEndsTheMenu)
+{
+    Start(80, 24);
+    ASSERT_TRUE(pane_->AttachFocusedClient()) << "no client attached";
+    ASSERT_TRUE(WaitForCaption(80, 44));
+    pane_->SendKey("F10");
+    pane_->SendKey("Down");
+    ASSERT_TRUE(WaitFor([&] { return Row(2).find("CPU") != std::string::npos; })) << "F10 Down opened no pop-up";
+    // The client shows another window: the program's pane loses the focus.
+    pane_->ShowAnotherWindow();
+    EXPECT_TRUE(WaitFor([&] {
+        const auto bar = StyledRow(1);
+        return Row(2).find("CPU") == std::string::npos && bar.size() > 3 && bar[1].background != kHighlight;
+    })) << "the menu stayed open without the focus";
+    // Coming back, no menu is tracked: one Escape ends the program.
+    pane_->ShowPanesWindow();
+    pane_->SendKey("Escape");
+    ExpectEndedCleanly();
+}
+
 TEST_F(ProgramInPane, MovingOverThePopUpHighlightsTheItemUnderThePointer)
 {
     Start(80, 24);

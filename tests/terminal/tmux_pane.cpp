@@ -159,7 +159,7 @@ std::vector<std::vector<StyledCell>> ParseStyledRows(const std::vector<std::stri
 
 bool TmuxPane::Available() { return !Run({"tmux", "-V"}).empty(); }
 
-TmuxPane::TmuxPane(int columns, int rows, const std::string& command)
+TmuxPane::TmuxPane(int columns, int rows, const std::string& command) : columns_(columns), rows_(rows)
 {
     static std::atomic<int> count{0};
     const std::string name = "plasma-terminal-" + std::to_string(getpid()) + "-" + std::to_string(count++);
@@ -185,6 +185,9 @@ TmuxPane::TmuxPane(int columns, int rows, const std::string& command)
 
 TmuxPane::~TmuxPane()
 {
+    if (!clientSocket_.empty()) {
+        Run({"tmux", "-S", clientSocket_, "kill-server"});
+    }
     Tmux({"kill-server"});
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);
@@ -208,25 +211,25 @@ std::optional<std::string> TmuxPane::ReadFile(const std::string& name) const
     return contents.str();
 }
 
-std::vector<std::string> TmuxPane::Rows() const { return Lines(Tmux({"capture-pane", "-p", "-t", "test"})); }
+std::vector<std::string> TmuxPane::Rows() const { return Lines(Tmux({"capture-pane", "-p", "-t", "test:0"})); }
 
 std::vector<std::string> TmuxPane::StyledRows() const
 {
-    return Lines(Tmux({"capture-pane", "-p", "-e", "-t", "test"}));
+    return Lines(Tmux({"capture-pane", "-p", "-e", "-t", "test:0"}));
 }
 
 std::string TmuxPane::Format(const std::string& format) const
 {
-    std::string value = Tmux({"display-message", "-p", "-t", "test", format});
+    std::string value = Tmux({"display-message", "-p", "-t", "test:0", format});
     while (!value.empty() && value.back() == '\n') {
         value.pop_back();
     }
     return value;
 }
 
-void TmuxPane::SendKey(const std::string& key) const { Tmux({"send-keys", "-t", "test", key}); }
+void TmuxPane::SendKey(const std::string& key) const { Tmux({"send-keys", "-t", "test:0", key}); }
 
-void TmuxPane::SendBytes(const std::string& bytes) const { Tmux({"send-keys", "-t", "test", "-l", bytes}); }
+void TmuxPane::SendBytes(const std::string& bytes) const { Tmux({"send-keys", "-t", "test:0", "-l", bytes}); }
 
 void TmuxPane::Paste(const std::string& path) const
 {
@@ -240,16 +243,37 @@ void TmuxPane::Click(int column, int row) const
     SendBytes("\x1b[<0;" + at + "M\x1b[<0;" + at + "m");
 }
 
-void TmuxPane::KillPane() const { Tmux({"kill-pane", "-t", "test"}); }
+void TmuxPane::KillPane() const { Tmux({"kill-pane", "-t", "test:0"}); }
+
+bool TmuxPane::AttachFocusedClient()
+{
+    Tmux({"set-option", "-g", "focus-events", "on"});
+    clientSocket_ = dir_ + "/client.socket";
+    // The client's terminal as large as the pane, so that attaching sizes nothing.
+    Run({"tmux", "-u", "-S", clientSocket_, "-f", dir_ + "/tmux.conf", "new-session", "-d", "-s", "client", "-x",
+         std::to_string(columns_), "-y", std::to_string(rows_), "tmux -u -S '" + socket_ + "' attach -t test"},
+        false);
+    return WaitFor([&] { return Tmux({"list-clients", "-F", "#{client_flags}"}).find("focused") != std::string::npos; });
+}
+
+void TmuxPane::ShowAnotherWindow() const
+{
+    if (Tmux({"list-windows", "-F", "#{window_index}"}).find('1') == std::string::npos) {
+        Tmux({"new-window", "-d", "-t", "test:1", "sleep 120"});
+    }
+    Tmux({"select-window", "-t", "test:1"});
+}
+
+void TmuxPane::ShowPanesWindow() const { Tmux({"select-window", "-t", "test:0"}); }
 
 void TmuxPane::CopyOutputTo(const std::string& name) const
 {
-    Tmux({"pipe-pane", "-O", "-t", "test", "cat >> '" + dir_ + "/" + name + "'"});
+    Tmux({"pipe-pane", "-O", "-t", "test:0", "cat >> '" + dir_ + "/" + name + "'"});
 }
 
 void TmuxPane::Resize(int columns, int rows) const
 {
-    Tmux({"resize-window", "-t", "test", "-x", std::to_string(columns), "-y", std::to_string(rows)});
+    Tmux({"resize-window", "-t", "test:0", "-x", std::to_string(columns), "-y", std::to_string(rows)});
 }
 
 }  // namespace terminal_tests

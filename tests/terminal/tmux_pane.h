@@ -68,11 +68,23 @@ public:
     // Dir(), as written (requests tmux does not act on included).
     void CopyOutputTo(const std::string& name) const;
 
+    // A client attached to the pane's session, focused, as a user at a terminal is (its terminal
+    // a pane of another tmux server), with tmux passing the pane the focus reports it asks for
+    // (focus-events on); false when it did not attach.
+    bool AttachFocusedClient();
+    // Another window of the session shown to the client instead of the pane's, which loses the
+    // focus; and the pane's shown again, which has it again.
+    void ShowAnotherWindow() const;
+    void ShowPanesWindow() const;
+
 private:
     std::string Tmux(const std::vector<std::string>& arguments, bool capture = true) const;
 
     std::string socket_;
     std::string dir_;
+    int columns_;
+    int rows_;
+    std::string clientSocket_;  // the server whose pane the attached client runs in, if any
 };
 
 }  // namespace terminal_tests

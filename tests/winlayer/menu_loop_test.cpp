@@ -3,6 +3,7 @@
 // to show meanwhile.
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -172,14 +173,14 @@ TEST_F(MenuLoop, EnterOnAGrayedOrDisabledItemDoesNothing)
                                         {KeyUp(VK_ESCAPE)}}));
 }
 
-TEST_F(MenuLoop, EnterOnExitInTheBarChoosesIt)
+TEST_F(MenuLoop, DownAndUpOnExitInTheBarDoNothingAndEnterChoosesIt)
 {
-    Keys({VK_F10, VK_LEFT, VK_DOWN});
+    Keys({VK_F10, VK_LEFT, VK_DOWN, VK_UP, VK_RETURN});
     Pump();
     EXPECT_SEQUENCE(Log().Take(), Join({F10Opens(),
                                         {Selects(IDM_EXIT, kHilite, Bar())},
                                         MenuCloses(),
-                                        {Command(IDM_EXIT), KeyUp(VK_DOWN)}}));
+                                        {Command(IDM_EXIT), KeyUp(VK_RETURN)}}));
 }
 
 TEST_F(MenuLoop, AltAloneEntersAndAltAgainLeaves)
@@ -411,6 +412,42 @@ TEST_F(MenuLoop, LosingActivationEndsTheMenuBeforeTheWindowIsDeactivated)
         winlayer::input::WindowActivated(window);
         Pump();
         Log().Take();
+    }
+}
+
+TEST_F(MenuLoop, AMoveOrSizeOfTheWindowEndsTheMenuBeforeTheWindowChanges)
+{
+    struct Case {
+        const char* what;
+        void (*change)(HWND window);
+    } const cases[] = {
+        {"moved by the display",
+         [](HWND window) { winlayer::input::ClientAreaChanged(window, {POINT{300, 200}, std::nullopt, std::nullopt}); }},
+        {"sized by the display",
+         [](HWND window) { winlayer::input::ClientAreaChanged(window, {std::nullopt, SIZE{400, 300}, std::nullopt}); }},
+        {"its frame dragged", [](HWND window) { winlayer::input::FrameDragged(window, 420, 330); }},
+        {"dragged by its caption", [](HWND window) { winlayer::input::CaptionDragged(window, 200, 150); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Keys({VK_F10, VK_DOWN});
+        c.change(window);
+        // The user's next keys: were the loop still running, they would end it, not leave the
+        // test waiting.
+        Keys({VK_ESCAPE, VK_ESCAPE});
+        Pump();
+        const std::vector<Logged> log = Log().Take();
+        // The pop-up closes, and the loop ends, before the window is told of its new place.
+        const std::vector<UINT> order{WM_CANCELMODE, WM_UNINITMENUPOPUP, WM_EXITMENULOOP, WM_WINDOWPOSCHANGING};
+        std::vector<std::ptrdiff_t> at;
+        for (const UINT message : order) {
+            const Logged* found = Find(log, message);
+            ASSERT_NE(found, nullptr) << MessageName(message) << " is missing";
+            at.push_back(found - log.data());
+        }
+        EXPECT_TRUE(std::is_sorted(at.begin(), at.end())) << "the menu ended after the window changed";
+        EXPECT_FALSE(Tracking().active);
+        EXPECT_FALSE(user::Shown(window)->menu.popupOpen);
     }
 }
 

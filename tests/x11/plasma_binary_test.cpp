@@ -16,122 +16,15 @@
 #include <thread>
 
 #include "child_process.h"
-#include "common/cannot_run.h"
 #include "common/child_limits.h"
 #include "common/process_memory.h"
 #include "common/program_caption.h"
-#include "drivers/x11/menu_view.h"
 #include "menu_reading.h"
+#include "plasma_on_x11.h"
 #include "x11_observer.h"
 
 namespace x11_tests {
 namespace {
-
-constexpr int kClientWidth = 256;
-constexpr int kClientHeight = 200;
-constexpr int kMenuStrip = 19;
-
-enum class Presentation { SharedMemory, PutImage };
-
-// "Plasma 256x200  63 FPS": the size as `size` ("256x200"), any positive frame rate.
-bool IsCaption(const std::string& title, const std::string& size)
-{
-    const std::optional<plasma_tests::CaptionParts> caption = plasma_tests::ParseCaption(title);
-    return caption && caption->size == size && caption->rate;
-}
-
-class PlasmaOnX11 : public ::testing::Test {
-protected:
-    virtual Presentation Path() const { return Presentation::SharedMemory; }
-
-    void SetUp() override
-    {
-        if (std::getenv("DISPLAY") == nullptr) {
-            CANNOT_RUN("no X display; the test command runs these under Xvfb");
-        }
-        ASSERT_TRUE(observer_.Connected());
-        std::vector<std::string> environment{"WINLAYER_DRIVER=x11"};
-        if (Path() == Presentation::PutImage) {
-            environment.push_back("WINLAYER_X11_NO_SHM=1");
-        }
-        plasma_.emplace(PLASMA_BINARY, environment);
-        ASSERT_TRUE(plasma_->Started()) << "cannot start " << PLASMA_BINARY;
-        ASSERT_TRUE(WaitFor([&] { return (window_ = observer_.TopLevelOfProcess(plasma_->Pid())) != 0; }))
-            << "the program mapped no window";
-        // Up and running: the render thread has set its first caption, start-up the menu.
-        ASSERT_TRUE(TitleBecomes(kOptimalSize));
-    }
-
-    // Waits until _NET_WM_NAME is a frame-rate caption with `size`.
-    ::testing::AssertionResult TitleBecomes(const std::string& size)
-    {
-        std::string title;
-        if (WaitFor([&] { return IsCaption(title = observer_.Utf8Title(window_), size); })) {
-            return ::testing::AssertionSuccess();
-        }
-        return ::testing::AssertionFailure() << "the title is \"" << title << "\", not a caption of " << size;
-    }
-
-    std::vector<Span> ReadBarLabels()
-    {
-        const int width = observer_.Size(window_).first;
-        return BarLabels(observer_.Pixels(window_, 0, 0, width, kMenuStrip), width, kMenuStrip);
-    }
-
-    // Clicks the bar's label `index` once the bar shows both labels.
-    void ClickBarLabel(std::size_t index)
-    {
-        std::vector<Span> labels;
-        ASSERT_TRUE(WaitFor([&] { return (labels = ReadBarLabels()).size() == 2; }))
-            << "the bar shows " << labels.size() << " labels, not \"Options\" and \"Exit\"";
-        observer_.ClickAt(window_, labels[index].Middle(), kMenuStrip / 2);
-    }
-
-    // Opens "Options"; the pop-up window and how it looks.
-    std::pair<Window, PopupLook> OpenOptions()
-    {
-        ClickBarLabel(0);
-        Window popup = 0;
-        PopupLook look;
-        WaitFor([&] {
-            popup = observer_.MappedPopup();
-            if (popup == 0) {
-                return false;
-            }
-            look = ReadPopupOf(popup);
-            return look.items.size() == 5;
-        });
-        return {popup, look};
-    }
-
-    PopupLook ReadPopupOf(Window popup)
-    {
-        const auto [width, height] = observer_.Size(popup);
-        return ReadPopup(observer_.Pixels(popup, 0, 0, width, height), width, height,
-                         winlayer::menu_look::kPopupBorderWidth + winlayer::menu_look::kPopupPadding,
-                         winlayer::menu_look::kPopupCheckColumn);
-    }
-
-    void ClickItem(Window popup, const PopupItemLook& item)
-    {
-        observer_.ClickAt(popup, observer_.Size(popup).first / 2, item.rows.Middle());
-    }
-
-    // The program has handled every event sent to it before now: it has followed a resize
-    // made after them (the server delivers a client's events in order).
-    ::testing::AssertionResult Handled(int width, int height)
-    {
-        observer_.ResizeTo(window_, width, height + kMenuStrip);
-        return TitleBecomes(std::to_string(width) + "x" + std::to_string(height));
-    }
-
-    bool StillRunning() { return !plasma_->WaitForEnd(std::chrono::milliseconds(0)).has_value(); }
-
-    const std::string kOptimalSize = "256x200";
-    XObserver observer_;
-    std::optional<ChildProcess> plasma_;
-    Window window_ = 0;
-};
 
 TEST_F(PlasmaOnX11, TheTitleShowsTheClientSizeAndFrameRateInBothNameProperties)
 {
@@ -221,19 +114,26 @@ TEST_F(PlasmaOnX11, ThePopupShowsCheckMarksAndGrayedItemsAndIgnoresClicksOnDisab
         EXPECT_EQ(look.items[i].grayText, expected[i].grayed);
     }
 
-    // Neither the disabled "CPU" nor a grayed item can be chosen: the pop-up stays open.
+    // Neither the disabled "CPU" nor a grayed item can be chosen: the pop-up stays open. The
+    // menu has taken both clicks once it highlights the item the pointer moves to after them.
     ClickItem(popup, look.items[0]);
     ClickItem(popup, look.items[1]);
-    // Off the items, so that none is drawn highlighted.
+    observer_.MovePointerTo(popup, observer_.Size(popup).first / 2, look.items[4].rows.Middle());
+    EXPECT_TRUE(WaitFor([&, popup = popup, look = look] { return ItemLit(popup, look.items[4]); }))
+        << "\"Optimal Size\" is not highlighted under the pointer";
+    EXPECT_EQ(observer_.MappedPopup(), popup) << "a click on a disabled item closed the pop-up";
+    EXPECT_TRUE(StillRunning());
+
+    // A resize (which ends the menu) takes the check mark off "Optimal Size": the pop-up shows
+    // that when it opens again.
     observer_.MovePointerTo(window_, kClientWidth - 10, kMenuStrip + kClientHeight - 10);
     ASSERT_TRUE(Handled(300, 250));
-    EXPECT_EQ(observer_.MappedPopup(), popup) << "a click on a disabled item closed the pop-up";
-    // The resize took the check mark off "Optimal Size"; the open pop-up shows that.
-    EXPECT_TRUE(WaitFor([&] {
-        const PopupLook now = ReadPopupOf(popup);
-        return now.items.size() == 5 && !now.items[4].checkMark && now.items[0].checkMark;
-    })) << "the open pop-up still shows the old check marks";
-    EXPECT_TRUE(StillRunning());
+    ASSERT_TRUE(WaitFor([&] { return observer_.MappedPopup() == 0; })) << "the resize left the pop-up open";
+    const auto [reopened, now] = OpenOptions();
+    ASSERT_NE(reopened, 0u) << "no pop-up opened again";
+    ASSERT_EQ(now.items.size(), 5u);
+    EXPECT_TRUE(now.items[0].checkMark);
+    EXPECT_FALSE(now.items[4].checkMark) << "the pop-up shows the old check marks";
 }
 
 TEST_F(PlasmaOnX11, F10DownUpEnterChoosesOptimalSizeAfterAResize)
@@ -262,7 +162,6 @@ TEST_F(PlasmaOnX11, EscapeBacksOutOfAMouseOpenedMenuOneLevelAtATime)
     observer_.TypeKey(window_, XK_Escape);
     EXPECT_TRUE(WaitFor([&] { return observer_.MappedPopup() == 0; })) << "the pop-up stayed open";
     EXPECT_TRUE(WaitFor(selected)) << "\"Options\" is not shown selected";
-    ASSERT_TRUE(Handled(300, 250));
     EXPECT_TRUE(StillRunning());
     // The second leaves menu mode: Down opens nothing then.
     observer_.TypeKey(window_, XK_Escape);
@@ -284,10 +183,7 @@ TEST_F(PlasmaOnX11, HotTrackingHighlightsTheItemUnderThePointer)
     ASSERT_NE(popup, 0u) << "no pop-up opened";
     const int width = observer_.Size(popup).first;
     const PopupItemLook& optimal = look.items.back();
-    auto lit = [&, popup = popup] {
-        const auto row = observer_.Pixels(popup, 0, optimal.rows.Middle(), width, 1);
-        return std::count(row.begin(), row.end(), menu_colours::kPopupHot) > width / 2;
-    };
+    auto lit = [&, popup = popup] { return ItemLit(popup, optimal); };
     EXPECT_FALSE(lit());
     observer_.MovePointerTo(popup, width / 2, optimal.rows.Middle());
     EXPECT_TRUE(WaitFor(lit)) << "\"Optimal Size\" is not highlighted under the pointer";

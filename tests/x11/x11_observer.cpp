@@ -465,6 +465,71 @@ void XObserver::TypeKey(Window window, unsigned long keysym, bool withAlt)
     XSync(display_, False);
 }
 
+void XObserver::TypeKeyAsFocused(unsigned long keysym)
+{
+    const unsigned key = XKeysymToKeycode(display_, keysym);
+    XTestFakeKeyEvent(display_, key, True, CurrentTime);
+    XTestFakeKeyEvent(display_, key, False, CurrentTime);
+    XSync(display_, False);
+}
+
+void XObserver::FocusFollowsPointer()
+{
+    XSetInputFocus(display_, PointerRoot, RevertToPointerRoot, CurrentTime);
+    XSync(display_, False);
+}
+
+Window XObserver::OpenOtherWindow()
+{
+    XSetWindowAttributes attributes{};
+    attributes.background_pixel = 0x808080;
+    const Window window = XCreateWindow(display_, DefaultRootWindow(display_), 600, 500, 200, 150, 0, CopyFromParent,
+                                        InputOutput, CopyFromParent, CWBackPixel, &attributes);
+    XWMHints hints{};
+    hints.flags = InputHint;
+    hints.input = True;
+    XSetWMHints(display_, window, &hints);
+    XMapWindow(display_, window);
+    XSync(display_, False);
+    const bool mapped = WaitFor([&] { return Viewable(display_, window); });
+    return mapped ? window : 0;
+}
+
+void XObserver::Activate(Window window)
+{
+    if (WindowManagerRunning()) {
+        // From a pager (source 2), at no particular time, no window active before it named.
+        SendToWindowManager(display_, window, "_NET_ACTIVE_WINDOW", {2, CurrentTime, 0});
+        return;
+    }
+    XSetInputFocus(display_, window, RevertToPointerRoot, CurrentTime);
+    XSync(display_, False);
+}
+
+std::vector<std::uint32_t> XObserver::PixelsUncovered(Window window)
+{
+    const std::optional<Placement> at = PlacementOf(window);
+    if (!at) {
+        return {};
+    }
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = 0;
+    const Window cover = XCreateWindow(display_, DefaultRootWindow(display_), at->x, at->y,
+                                       static_cast<unsigned>(at->width), static_cast<unsigned>(at->height), 0,
+                                       CopyFromParent, InputOutput, CopyFromParent,
+                                       CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapRaised(display_, cover);
+    XSync(display_, False);
+    // Unmapped and read in one go: the server handles the read before the window's program can
+    // have heard of the exposure.
+    XUnmapWindow(display_, cover);
+    std::vector<std::uint32_t> pixels = Pixels(window, 0, 0, at->width, at->height);
+    XDestroyWindow(display_, cover);
+    XSync(display_, False);
+    return pixels;
+}
+
 void XObserver::FloodWithKeyThenEscape(Window window, unsigned long keysym, long times)
 {
     XSetInputFocus(display_, window, RevertToPointerRoot, CurrentTime);

@@ -90,6 +90,18 @@ public:
     // A key typed on the keyboard, through XTest, with the window focused (as a window manager
     // focuses the window the user works in); Alt held down around it when `withAlt`.
     void TypeKey(Window window, unsigned long keysym, bool withAlt = false);
+    // A key typed wherever the keyboard's focus is now.
+    void TypeKeyAsFocused(unsigned long keysym);
+    // The keyboard's focus follows the pointer, as on a server without a window manager.
+    void FocusFollowsPointer();
+    // Another program's window, mapped (and framed, under a window manager), or 0.
+    Window OpenOtherWindow();
+    // The window made the active one, as a task bar does: through the window manager
+    // (_NET_ACTIVE_WINDOW) when one runs, else by giving it the keyboard's focus.
+    void Activate(Window window);
+    // Covers the window with another and takes that away again: the window's pixels as the
+    // server shows them at once, before its program can draw anything (its background).
+    std::vector<std::uint32_t> PixelsUncovered(Window window);
     // The key typed `times` times over, as fast as the server takes it (a program typing at
     // the display), then Escape once; returns once the server has taken them all.
     void FloodWithKeyThenEscape(Window window, unsigned long keysym, long times);

@@ -132,9 +132,10 @@ std::optional<MSG> MenuPointerMoved(HWND window, PointerAction action, MenuSpot 
     return std::nullopt;
 }
 
-// The first half of losing activation: WM_CANCELMODE to a window whose menu is tracked. Its
-// default handling cancels the loop, which the message made here wakes to end; the loop's
-// closing messages then come before the deactivation, the next report.
+// The first half of losing activation, or of the display moving or sizing the window:
+// WM_CANCELMODE to a window whose menu is tracked. Its default handling cancels the loop, which
+// the message made here wakes to end; the loop's closing messages then come before the next
+// report (the deactivation, the new place).
 std::optional<MSG> CancelMode(HWND window)
 {
     {
@@ -228,27 +229,35 @@ bool Queue(InputRecord report) { return Queue(std::span<InputRecord>(&report, 1)
 // Queues one report that is never refused, and gives its serial.
 ReportSerial Numbered(InputRecord report) { return QueueInput(std::span<InputRecord>(&report, 1)).serial; }
 
+// A pop-up never outlives its place: a change of the window's place or size comes behind the
+// WM_CANCELMODE that ends a tracked menu, the two queued together.
+Queued QueueAfterCancelMode(const InputRecord& change)
+{
+    InputRecord both[] = {Report(Kind::CancelMode, change.window), change};
+    return QueueInput(both);
+}
+
 }  // namespace
 
 ReportSerial ClientAreaChanged(HWND window, const ClientAreaSeen& seen)
 {
     InputRecord record = Report(Kind::ClientArea, window);
     record.area = seen;
-    return Numbered(record);
+    return QueueAfterCancelMode(record).serial;
 }
 
 bool FrameDragged(HWND window, int width, int height)
 {
     InputRecord record = Report(Kind::FrameDragged, window);
     record.frameSize = SIZE{width, height};
-    return Queue(record);
+    return !QueueAfterCancelMode(record).refused;
 }
 
 void CaptionDragged(HWND window, int x, int y)
 {
     InputRecord record = Report(Kind::CaptionDragged, window);
     record.framePlace = POINT{x, y};
-    Queue(record);
+    QueueAfterCancelMode(record);
 }
 
 ReportSerial MinimizeClicked(HWND window) { return Numbered(Report(Kind::Minimize, window)); }

@@ -46,14 +46,17 @@ struct ClientAreaSeen {
     std::optional<bool> maximized;
 };
 // The report's serial, which the core's placement answering it names (Placement::answers); 0
-// when the window is gone. Never refused: the display's answer must come for it.
+// when the window is gone. Never refused: the display's answer must come for it. A menu the
+// window's thread tracks ends first (WM_CANCELMODE, as for deactivation): its pop-up does not
+// outlive its place.
 ReportSerial ClientAreaChanged(HWND window, const ClientAreaSeen& seen);
 // The user dragged the window's Win32 frame until the window measured `width` x `height` (the
-// headless display's user and the web page's, who see the Win32 frame itself).
+// headless display's user and the web page's, who see the Win32 frame itself). A tracked menu
+// ends first, as above.
 bool FrameDragged(HWND window, int width, int height);
 // The user dragged the window by its caption until the frame's top-left corner was at (x, y),
 // screen coordinates (the web page's user): WM_MOVE as Win32 sends it, in the size-move loop.
-// Never refused, as a change of the window's place.
+// Never refused, as a change of the window's place. A tracked menu ends first, as above.
 void CaptionDragged(HWND window, int x, int y);
 // The window minimised or restored by the display's own means (a window manager's button, a task
 // bar): the report's serial, which the core's placements name once it has taken the report

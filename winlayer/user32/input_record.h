@@ -26,7 +26,7 @@ struct InputRecord {
         MenuItem,         // a menu item's command chosen (`code`), a shortcut for tests
         Key,              // a key (`code`) pressed or released, with or without Alt
         MenuPointer,      // the pointer pressed, released or moved over the menu
-        CancelMode,       // the window is losing activation: first, a tracked menu ends
+        CancelMode,       // first, a tracked menu ends: the window loses activation, or moves
         Deactivated,      // then the window is no longer the active one
         Activated,        // the window is the active one again
     };

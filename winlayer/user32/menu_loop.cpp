@@ -241,9 +241,8 @@ private:
                 SelectItem(Step(items_, tracking_.popupItem, key == VK_DOWN ? 1 : -1), false);
             } else if (const LoopItem* entry = Entry(tracking_.barEntry); entry != nullptr && entry->popup != nullptr) {
                 OpenPopup(true);
-            } else if (entry != nullptr && key == VK_DOWN) {
-                Choose(*entry);
             }
+            // On an entry without a pop-up they do nothing: only Enter chooses it.
             break;
         case VK_RETURN:
             if (tracking_.popupOpen) {

@@ -13,7 +13,8 @@
 //   at the end: WM_MENUSELECT (MAKEWPARAM(0, 0xFFFF), 0), WM_EXITMENULOOP (FALSE, 0), and then,
 //   posted, WM_COMMAND (MAKEWPARAM(id, 0), 0) for a chosen item.
 // Besides the user's backing out, the loop ends when WM_CANCELMODE's default handling cancels
-// it: the window is losing activation (input::WindowDeactivated).
+// it: the window is losing activation (input::WindowDeactivated), or the display moves or
+// sizes it (input::ClientAreaChanged, input::FrameDragged, input::CaptionDragged).
 #pragma once
 
 #include <windows.h>

@@ -111,6 +111,10 @@ void DecodeCsi(const Csi& csi, std::vector<InputEvent>& events)
     if (csi.prefix != 0) {
         return;
     }
+    if ((csi.final == 'I' || csi.final == 'O') && csi.parameters.size() == 1 && csi.parameters[0] < 0) {
+        events.push_back(InputEvent{csi.final == 'I' ? InputEvent::Kind::FocusIn : InputEvent::Kind::FocusOut});
+        return;
+    }
     UINT key = 0;
     int modifier = 1;
     if (csi.final == '~') {

@@ -1,4 +1,4 @@
-// Terminal input bytes to keys and mouse clicks. Pure: the driver feeds it what it reads and
+// Terminal input bytes to keys, mouse clicks and focus reports. Pure: the driver feeds it what it reads and
 // tells it when no more bytes came for a while.
 //
 // A lone Escape byte and the first byte of an escape sequence look the same; a sequence arrives
@@ -22,6 +22,8 @@ struct InputEvent {
         MousePress,    // button (0 left, 1 middle, 2 right), column, row: zero-based cells
         MouseRelease,
         MouseMotion,   // column, row; button as held (3: none)
+        FocusIn,       // the terminal has the focus again ("CSI I", once asked for)
+        FocusOut,      // and has lost it ("CSI O")
     };
     Kind kind = Kind::Key;
     UINT virtualKey = 0;

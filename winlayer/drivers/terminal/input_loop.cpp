@@ -214,6 +214,13 @@ void TerminalDriver::State::HandleEventLocked(HWND shown, const TerminalWindowRe
     case InputEvent::Kind::MouseMotion:
         HandleClickLocked(shown, record, event, reports);
         break;
+    case InputEvent::Kind::FocusIn:
+        reports.push_back(UserReport{UserReport::Kind::Activated, shown});
+        break;
+    case InputEvent::Kind::FocusOut:
+        // Another window has the keyboard: a tracked menu ends, as on Win32.
+        reports.push_back(UserReport{UserReport::Kind::Deactivated, shown});
+        break;
     }
 }
 

@@ -7,8 +7,8 @@
 //
 // The core's operations only record what to show, under the driver's mutex. A presenter thread
 // writes the newest frame at most kPresentInterval apart and only once the terminal has taken
-// the one before, only the cells that changed; an input thread reads keys, mouse clicks and signals and makes the reports of
-// user32/input.h without holding the driver's mutex.
+// the one before, only the cells that changed; an input thread reads keys, mouse clicks, focus
+// reports and signals and makes the reports of user32/input.h without holding the driver's mutex.
 #pragma once
 
 #include <unistd.h>

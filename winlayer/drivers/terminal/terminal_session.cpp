@@ -15,15 +15,17 @@ namespace {
 
 // Alternate screen (which also saves the cursor), keep the title, hide the cursor, no autowrap
 // (so the last column of the last row never scrolls), button presses and releases reported in
-// SGR form, and a clear screen in default colours.
+// SGR form, the terminal's focus reported where it can (it gains and loses it with its window),
+// and a clear screen in default colours.
 constexpr std::string_view kTake =
-    "\x1b[?1049h\x1b[22;0t\x1b[?25l\x1b[?7l\x1b[?1000h\x1b[?1006h\x1b[0m\x1b[H\x1b[2J";
+    "\x1b[?1049h\x1b[22;0t\x1b[?25l\x1b[?7l\x1b[?1000h\x1b[?1006h\x1b[?1004h\x1b[0m\x1b[H\x1b[2J";
 
 // CAN first: it cancels any escape sequence a write was cut off in; then the end of a
 // synchronised update a frame was cut off in. Then each mode back, the main screen last (it
 // restores the cursor), and the kept title. Pointer motion, which the presenter turns on while
 // the menu is tracked, goes off with the rest.
-constexpr std::string_view kGiveBack = "\x18\x1b[?2026l\x1b[0m\x1b[?1006l\x1b[?1003l\x1b[?1000l\x1b[?7h\x1b[?25h\x1b[?1049l\x1b[23;0t";
+constexpr std::string_view kGiveBack =
+    "\x18\x1b[?2026l\x1b[0m\x1b[?1004l\x1b[?1006l\x1b[?1003l\x1b[?1000l\x1b[?7h\x1b[?25h\x1b[?1049l\x1b[23;0t";
 
 // How long giving back waits for a terminal that takes no output (a stalled link) before it
 // leaves the modes as they are on the screen; the terminal's input modes come back regardless.

@@ -53,7 +53,8 @@ void EventLoop::Run()
 
         // Frames the core has waiting, and exposed windows, are shown when the window may
         // present again and its presenter is free; a presenter waiting for the server is
-        // woken by the server's completion event, which poll() sees on the connection.
+        // woken by the server's completion event or acknowledgement, which poll() sees on the
+        // connection, and then sends the next parts of its frame.
         const Clock::time_point now = Clock::now();
         Clock::time_point next = Clock::time_point::max();
         for (const auto& [handle, window] : windows_) {
@@ -63,6 +64,9 @@ void EventLoop::Run()
             }
             if (window.repaintWanted) {
                 next = std::min(next, std::max(free, now));
+            }
+            if (window.presenter) {
+                next = std::min(next, window.presenter->PartsDueBy(now));
             }
         }
         int timeout = -1;
@@ -175,6 +179,7 @@ void EventLoop::DestroyXWindow(HWND handle, XWindow& window)
     if (popup_.owner == handle) {
         ClosePopup();
     }
+    HoldKeyboard(handle, window, false);
     window.Destroy(x_);
 }
 

@@ -57,7 +57,8 @@ private:
     // Where a point of the screen lies in the window's menu: bar entry, pop-up item, elsewhere.
     // (x, y) is in the coordinates of `eventWindow`, the X window the event came for.
     input::MenuSpot SpotAt(HWND handle, const XWindow& window, Window eventWindow, int x, int y);
-    // Shows what the core's menu loop tracks: the pop-up mapped or not, the highlights.
+    // Shows what the core's menu loop tracks: the pop-up mapped or not, the highlights; and
+    // holds the keyboard while the menu is tracked.
     void ApplyMenuTracking(HWND handle, XWindow& window);
     void OpenPopup(HWND owner, const XWindow& window, int entry);
     // A logical size (a pop-up's) in the screen's pixels.
@@ -65,7 +66,12 @@ private:
     void ClosePopup();
     void RefreshPopup(HWND owner, const XWindow& window);
     void DrawBar(const XWindow& window);
+    // Draws the pop-up into its picture and shows that.
     void DrawPopup();
+    // A pixmap for the pop-up's picture.
+    Pixmap NewPicture(SIZE size) const;
+    // Takes the keyboard for `handle`'s window, or gives it back.
+    void HoldKeyboard(HWND handle, const XWindow& window, bool hold);
 
     XConnection& x_;
     CoreRequests& core_;
@@ -76,7 +82,9 @@ private:
         Window xid = 0;
         int entry = -1;  // the bar entry it belongs to
         SIZE size{};
+        Pixmap picture = 0;  // the pop-up as drawn, which is also its window's background
     } popup_;
+    HWND keyboardHolder_ = nullptr;  // the window whose menu holds the keyboard
     bool altAlone_ = false;  // Alt is down and no other key was pressed since
     input::MenuSpot lastMotion_{input::MenuSpot::Where::Outside, -2};  // the spot a move last reported
 };

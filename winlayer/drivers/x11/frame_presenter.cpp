@@ -5,13 +5,6 @@
 #include <bit>
 
 namespace winlayer {
-namespace {
-
-// An answer that has not come by then never will (the window went, or the request failed):
-// the presenter is free again. Long enough for a whole frame over a slow link.
-constexpr std::chrono::milliseconds kLostAnswer{1000};
-
-}  // namespace
 
 FramePresenter::FramePresenter(Display* display, Visual* visual, const PixelFormat& format, GC gc,
                                SharedMemorySupport& sharedMemory, Atom frameTaken)
@@ -26,7 +19,14 @@ FramePresenter::FramePresenter(Display* display, Visual* visual, const PixelForm
 
 FramePresenter::Clock::time_point FramePresenter::ReadyBy() const
 {
-    return inFlight_ ? putAt_ + kLostAnswer : Clock::time_point::min();
+    if (sending_.RowsLeft()) {
+        return Clock::time_point::max();
+    }
+    if (pacer_.Busy()) {
+        return pacer_.WaitUntil();
+    }
+    // The same patience as for a part's acknowledgement: the window went, or the put failed.
+    return segmentInFlight_ ? segmentPutAt_ + LinkPacer::kLostAnswer : Clock::time_point::min();
 }
 
 bool FramePresenter::ImageFits(const Frame& frame) const
@@ -53,18 +53,16 @@ void FramePresenter::Show(Window window, const Frame& frame, POINT at)
     }
     image_->CopyFrom(frame, format_);
     image_->Put(window, gc_, static_cast<int>(at.x), static_cast<int>(at.y));
-    inFlight_ = true;
-    awaitingPut_ = false;
-    putAt_ = Clock::now();
+    segmentInFlight_ = true;
+    segmentPutAt_ = Clock::now();
 }
 
 void FramePresenter::Repaint(Window window, const Frame& frame, POINT at)
 {
     if (ImageFits(frame)) {
         image_->Put(window, gc_, static_cast<int>(at.x), static_cast<int>(at.y));
-        inFlight_ = true;
-        awaitingPut_ = false;
-        putAt_ = Clock::now();
+        segmentInFlight_ = true;
+        segmentPutAt_ = Clock::now();
     } else {
         Show(window, frame, at);
     }
@@ -74,47 +72,24 @@ bool FramePresenter::TakeCompletion(const XEvent& event)
 {
     if (event.type == ClientMessage) {
         const XClientMessageEvent& message = event.xclient;
-        if (message.message_type != frameTaken_ || message.format != 32) {
+        if (message.message_type != frameTaken_ || message.format != 32 || message.window != sending_.window) {
             return false;
         }
-        if (message.window != awaitedWindow_) {
-            return false;
-        }
-        if (awaitingPut_ && message.data.l[0] == putsSent_) {
-            inFlight_ = false;
-        }
+        pacer_.Acknowledged(static_cast<std::uint64_t>(message.data.l[0]), Clock::now());
         return true;  // ours, if perhaps late
     }
     if (!image_ || event.type != sharedMemory_.CompletionEventType() ||
         reinterpret_cast<const XShmCompletionEvent&>(event).shmseg != image_->Segment()) {
         return false;
     }
-    inFlight_ = false;
+    segmentInFlight_ = false;
     return true;
-}
-
-void FramePresenter::AwaitServer(Window window)
-{
-    // With no event mask the server sends the event to the client that made the window: us,
-    // after it has handled the requests before it.
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = frameTaken_;
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = ++putsSent_;
-    XSendEvent(display_, window, False, NoEventMask, &event);
-    XFlush(display_);
-    inFlight_ = true;
-    awaitingPut_ = true;
-    awaitedWindow_ = window;
-    putAt_ = Clock::now();
 }
 
 void FramePresenter::PutPlain(Window window, const Frame& frame, POINT at)
 {
-    // An image header over the frame's pixels, converted first unless a BGRX word is already
-    // the screen's pixel. The buffer is kept, so a frame of the same size costs no allocation.
+    // The frame's own pixels unless a BGRX word is not the screen's pixel: then converted
+    // first, into a buffer that is kept, so a frame of the same size costs no allocation.
     const char* pixels = reinterpret_cast<const char*>(frame.pixels.data());
     const std::size_t width = static_cast<std::size_t>(frame.width);
     const std::size_t wordsPerRow = (width * static_cast<std::size_t>(format_.BytesPerPixel()) + 3) / 4;
@@ -126,28 +101,73 @@ void FramePresenter::PutPlain(Window window, const Frame& frame, POINT at)
         }
         pixels = reinterpret_cast<const char*>(converted_.data());
     }
+    sending_ = Sending{window, pixels, frame.width, frame.height, static_cast<int>(wordsPerRow * 4), at, 0};
+    SendParts(Clock::now());
+}
+
+void FramePresenter::SendParts(Clock::time_point now)
+{
+    bool sent = false;
+    while (sending_.RowsLeft()) {
+        const int rows = pacer_.RowsToSend(static_cast<std::size_t>(sending_.bytesPerLine),
+                                           sending_.height - sending_.nextRow, now);
+        if (rows == 0) {
+            break;
+        }
+        // An image the server cannot take is given up whole.
+        sending_.nextRow = PutRows(sending_.nextRow, rows) ? sending_.nextRow + rows : sending_.height;
+        sent = true;
+    }
+    if (sent) {
+        XFlush(display_);
+    }
+}
+
+FramePresenter::Clock::time_point FramePresenter::PartsDueBy(Clock::time_point now)
+{
+    if (!sending_.RowsLeft()) {
+        return Clock::time_point::max();
+    }
+    const int rows = pacer_.RowsToSend(static_cast<std::size_t>(sending_.bytesPerLine),
+                                       sending_.height - sending_.nextRow, now);
+    return rows > 0 ? now : pacer_.WaitUntil();
+}
+
+bool FramePresenter::PutRows(int first, int rows)
+{
     XImage image{};
-    image.width = frame.width;
-    image.height = frame.height;
+    image.width = sending_.width;
+    image.height = rows;
     image.xoffset = 0;
     image.format = ZPixmap;
-    image.data = const_cast<char*>(pixels);
+    image.data = const_cast<char*>(sending_.pixels + static_cast<std::ptrdiff_t>(first) * sending_.bytesPerLine);
     image.byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
     image.bitmap_unit = 32;
     image.bitmap_bit_order = image.byte_order;
     image.bitmap_pad = 32;
     image.depth = format_.Depth();
-    image.bytes_per_line = static_cast<int>(wordsPerRow * 4);
+    image.bytes_per_line = sending_.bytesPerLine;
     image.bits_per_pixel = format_.BitsPerPixel();
     image.red_mask = format_.RedMask();
     image.green_mask = format_.GreenMask();
     image.blue_mask = format_.BlueMask();
     if (XInitImage(&image) == 0) {
-        return;
+        return false;
     }
-    XPutImage(display_, window, gc_, &image, 0, 0, static_cast<int>(at.x), static_cast<int>(at.y),
-              static_cast<unsigned>(frame.width), static_cast<unsigned>(frame.height));
-    AwaitServer(window);
+    XPutImage(display_, sending_.window, gc_, &image, 0, 0, static_cast<int>(sending_.at.x),
+              static_cast<int>(sending_.at.y) + first, static_cast<unsigned>(sending_.width),
+              static_cast<unsigned>(rows));
+    // With no event mask the server sends the event to the client that made the window: us,
+    // after it has handled the requests before it.
+    const std::size_t bytes = static_cast<std::size_t>(rows) * static_cast<std::size_t>(sending_.bytesPerLine);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = sending_.window;
+    event.xclient.message_type = frameTaken_;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(pacer_.Sent(bytes, Clock::now()));
+    XSendEvent(display_, sending_.window, False, NoEventMask, &event);
+    return true;
 }
 
 }  // namespace winlayer

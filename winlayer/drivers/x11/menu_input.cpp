@@ -124,10 +124,29 @@ void EventLoop::ApplyMenuTracking(HWND handle, XWindow& window)
     }
     if (wanted && popup_.xid == 0) {
         OpenPopup(handle, window, tracking.barEntry);
+    } else {
+        DrawPopup();
     }
     lastMotion_ = MenuSpot{MenuSpot::Where::Outside, -2};
     DrawBar(window);
-    DrawPopup();
+    HoldKeyboard(handle, window, tracking.active);
+}
+
+void EventLoop::HoldKeyboard(HWND handle, const XWindow& window, bool hold)
+{
+    Display* d = x_.display.get();
+    if (hold && keyboardHolder_ == nullptr && window.viewable) {
+        // As Win32's menu loop captures the input: while the menu is tracked every key comes to
+        // its window, wherever the focus or the pointer is (without a window manager the focus
+        // follows the pointer, which may be over the pop-up). A keyboard someone else holds is
+        // tried again at the menu's next change.
+        if (XGrabKeyboard(d, window.xid, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess) {
+            keyboardHolder_ = handle;
+        }
+    } else if (!hold && keyboardHolder_ == handle) {
+        XUngrabKeyboard(d, CurrentTime);
+        keyboardHolder_ = nullptr;
+    }
 }
 
 void EventLoop::OpenPopup(HWND owner, const XWindow& window, int entry)
@@ -135,24 +154,39 @@ void EventLoop::OpenPopup(HWND owner, const XWindow& window, int entry)
     Display* d = x_.display.get();
     const MenuEntry& opened = window.look.bar[static_cast<std::size_t>(entry)];
     const SIZE size = ScreenSize(opened.popupSize);
-    int x = 0;
-    int y = 0;
+    // Under the bar entry's lower left corner: from where the driver knows its window is, when it
+    // does, rather than asking the server (a round trip, long on a slow link).
+    const int left = ToDevicePixels(static_cast<int>(opened.rect.left), x_.scale);
+    const int bottom = ToDevicePixels(static_cast<int>(opened.rect.bottom), x_.scale);
+    int x = window.expected.x + left;
+    int y = window.expected.y + bottom;
     Window child = 0;
-    XTranslateCoordinates(d, window.xid, x_.root, ToDevicePixels(static_cast<int>(opened.rect.left), x_.scale),
-                          ToDevicePixels(static_cast<int>(opened.rect.bottom), x_.scale), &x, &y, &child);
+    if (!window.expectedPlaceKnown) {
+        XTranslateCoordinates(d, window.xid, x_.root, left, bottom, &x, &y, &child);
+    }
+    popup_ = Popup{owner, 0, entry, size, NewPicture(size)};
+    DrawPopup();
+    // Drawn before it is mapped: its picture is its background, which the server shows from the
+    // first moment (and again wherever it is exposed, without waiting for the driver).
     XSetWindowAttributes attributes{};
     attributes.override_redirect = True;
     attributes.save_under = True;
-    attributes.background_pixel = 0xC0C0C0;
-    attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
-    const Window xid = XCreateWindow(d, x_.root, x, y, static_cast<unsigned>(size.cx), static_cast<unsigned>(size.cy), 0,
-                                     DefaultDepth(d, x_.screen), InputOutput, x_.visual,
-                                     CWOverrideRedirect | CWSaveUnder | CWBackPixel | CWEventMask, &attributes);
-    XMapRaised(d, xid);
+    attributes.background_pixmap = popup_.picture;
+    attributes.event_mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+    popup_.xid = XCreateWindow(d, x_.root, x, y, static_cast<unsigned>(size.cx), static_cast<unsigned>(size.cy), 0,
+                               DefaultDepth(d, x_.screen), InputOutput, x_.visual,
+                               CWOverrideRedirect | CWSaveUnder | CWBackPixmap | CWEventMask, &attributes);
+    XMapRaised(d, popup_.xid);
     // Events over the program's own windows come to them as usual; the rest to the pop-up.
-    XGrabPointer(d, xid, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
+    XGrabPointer(d, popup_.xid, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
                  GrabModeAsync, None, None, CurrentTime);
-    popup_ = Popup{owner, xid, entry, size};
+}
+
+Pixmap EventLoop::NewPicture(SIZE size) const
+{
+    Display* d = x_.display.get();
+    return XCreatePixmap(d, x_.root, static_cast<unsigned>(size.cx), static_cast<unsigned>(size.cy),
+                         static_cast<unsigned>(DefaultDepth(d, x_.screen)));
 }
 
 void EventLoop::ClosePopup()
@@ -163,6 +197,7 @@ void EventLoop::ClosePopup()
     Display* d = x_.display.get();
     XUngrabPointer(d, CurrentTime);
     XDestroyWindow(d, popup_.xid);
+    XFreePixmap(d, popup_.picture);
     const HWND owner = popup_.owner;
     popup_ = Popup{};
     if (XWindow* window = Find(owner)) {
@@ -184,8 +219,11 @@ void EventLoop::RefreshPopup(HWND owner, const XWindow& window)
     }
     const SIZE size = ScreenSize(window.look.bar[static_cast<std::size_t>(popup_.entry)].popupSize);
     if (size.cx != popup_.size.cx || size.cy != popup_.size.cy) {
+        Display* d = x_.display.get();
+        XFreePixmap(d, popup_.picture);
         popup_.size = size;
-        XResizeWindow(x_.display.get(), popup_.xid, static_cast<unsigned>(size.cx), static_cast<unsigned>(size.cy));
+        popup_.picture = NewPicture(size);
+        XResizeWindow(d, popup_.xid, static_cast<unsigned>(size.cx), static_cast<unsigned>(size.cy));
     }
     DrawPopup();
 }
@@ -202,11 +240,17 @@ void EventLoop::DrawBar(const XWindow& window)
 void EventLoop::DrawPopup()
 {
     XWindow* owner = Find(popup_.owner);
-    if (popup_.xid == 0 || owner == nullptr || popup_.entry >= static_cast<int>(owner->look.bar.size())) {
+    if (popup_.picture == 0 || owner == nullptr || popup_.entry >= static_cast<int>(owner->look.bar.size())) {
         return;
     }
-    x_.painter->DrawPopup(popup_.xid, popup_.size, owner->look.bar[static_cast<std::size_t>(popup_.entry)].popup,
-                       owner->look.tracking.popupItem);
+    x_.painter->DrawPopup(popup_.picture, popup_.size, owner->look.bar[static_cast<std::size_t>(popup_.entry)].popup,
+                          owner->look.tracking.popupItem);
+    if (popup_.xid != 0) {
+        // Set again, as a server may have kept a copy of the picture it had; then shown whole.
+        Display* d = x_.display.get();
+        XSetWindowBackgroundPixmap(d, popup_.xid, popup_.picture);
+        XClearWindow(d, popup_.xid);
+    }
 }
 
 }  // namespace winlayer

@@ -110,33 +110,30 @@ void MenuPainter::DrawBar(Window window, int width, const std::vector<MenuEntry>
     }
 }
 
-void MenuPainter::DrawPopup(Window window, SIZE size, const std::vector<MenuEntry>& items, int highlighted) const
+void MenuPainter::DrawPopup(Drawable drawable, SIZE size, const std::vector<MenuEntry>& items, int highlighted) const
 {
     const RECT whole{0, 0, size.cx, size.cy};
-    // The window's own background too, so that what the server shows before the next drawing
-    // (an exposure) is already the pop-up's colour.
-    XSetWindowBackground(display_, window, format_.PixelOf(look::kPopup));
-    Fill(window, whole, look::kPopup);
-    Frame(window, whole, look::kPopupBorder);
+    Fill(drawable, whole, look::kPopup);
+    Frame(drawable, whole, look::kPopupBorder);
     const auto device = [this](LONG logical) { return ToDevicePixels(static_cast<int>(logical), scale_); };
     for (std::size_t i = 0; i < items.size(); ++i) {
         const MenuEntry& item = items[i];
         const RECT r = ToDevicePixels(item.rect, scale_);
         if (item.separator) {
             const int y = device((item.rect.top + item.rect.bottom) / 2);
-            Fill(window, RECT{device(item.rect.left + look::kPopupCheckColumn), y, r.right, y + device(1)},
+            Fill(drawable, RECT{device(item.rect.left + look::kPopupCheckColumn), y, r.right, y + device(1)},
                  look::kSeparator);
             continue;
         }
         if (static_cast<int>(i) == highlighted) {
-            Fill(window, r, look::kPopupHot);
+            Fill(drawable, r, look::kPopupHot);
         }
         if (item.checked) {
-            DrawCheckMark(window, r, item.grayed);
+            DrawCheckMark(drawable, r, item.grayed);
         }
-        DrawText(window, device(item.rect.left + look::kPopupCheckColumn), r, item.label, item.grayed);
+        DrawText(drawable, device(item.rect.left + look::kPopupCheckColumn), r, item.label, item.grayed);
         if (!item.shortcut.empty()) {
-            DrawText(window, device(item.rect.right - look::kPopupRightPadding) - font_->TextWidth(item.shortcut), r,
+            DrawText(drawable, device(item.rect.right - look::kPopupRightPadding) - font_->TextWidth(item.shortcut), r,
                      item.shortcut, item.grayed);
         }
     }

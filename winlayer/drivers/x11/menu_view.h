@@ -46,8 +46,9 @@ public:
     // keyboard, its pop-up not yet open).
     void DrawBar(Window window, int width, const std::vector<MenuEntry>& bar, int highlighted,
                  bool popupOpen = true) const;
-    // A pop-up window of `size` with `items`, the item `highlighted` (or none, -1) marked.
-    void DrawPopup(Window window, SIZE size, const std::vector<MenuEntry>& items, int highlighted = -1) const;
+    // A pop-up of `size` with `items`, the item `highlighted` (or none, -1) marked, on a window
+    // or on the pixmap that becomes its picture.
+    void DrawPopup(Drawable drawable, SIZE size, const std::vector<MenuEntry>& items, int highlighted = -1) const;
 
 private:
     void Fill(Window window, const RECT& r, std::uint32_t rgb) const;

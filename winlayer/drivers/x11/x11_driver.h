@@ -11,7 +11,9 @@
 // driver's segments, else with XPutImage. WINLAYER_X11_NO_SHM=1 in the environment forces
 // XPutImage (tests use it to cover that path on a server that has the extension). Either way
 // a window has at most one frame on its way to the server, and is sent no more frames than
-// the screen refreshes, converted to the screen's format (TrueColor of 16 or 32 bits).
+// the screen refreshes, converted to the screen's format (TrueColor of 16 or 32 bits). With
+// XPutImage a frame goes in parts paced to the link (link_pacer.h), so that over a slow link
+// the menu's drawing is not held up behind a whole frame.
 #pragma once
 
 #include <memory>

@@ -1,11 +1,30 @@
 // The driver thread turns X events into reports to the core: the window manager's close,
-// moving, resizing, maximising, iconifying and restoring, and exposure. The pointer and keys go
-// to menu_input.cpp.
+// moving, resizing, maximising, iconifying and restoring, the window's activation, and exposure.
+// The pointer and keys go to menu_input.cpp.
 #include <X11/Xutil.h>
+
+#include <optional>
 
 #include "drivers/x11/event_loop.h"
 
 namespace winlayer {
+namespace {
+
+// What a focus event says of the window's activation: the keyboard's focus came to it, or went
+// to another window (another program's) or to none. Nothing for the server's own shuffles: a
+// grab taking the keyboard or giving it back (the menu's own), the focus moving within the
+// window, or a focus that follows the pointer (a server without a window manager), which
+// activates no window.
+std::optional<UserReport::Kind> ActivationChange(const XFocusChangeEvent& focus)
+{
+    if (focus.mode == NotifyGrab || focus.mode == NotifyUngrab || focus.detail == NotifyInferior ||
+        focus.detail == NotifyPointer || focus.detail == NotifyPointerRoot) {
+        return std::nullopt;
+    }
+    return focus.type == FocusIn ? UserReport::Kind::Activated : UserReport::Kind::Deactivated;
+}
+
+}  // namespace
 
 HWND EventLoop::HandleOf(Window xid) const
 {
@@ -37,12 +56,6 @@ void EventLoop::Handle(const XEvent& event, std::vector<UserReport>& reports)
     }
     if (event.type == ButtonPress || event.type == ButtonRelease || event.type == MotionNotify) {
         HandlePointer(event, reports);
-        return;
-    }
-    if (popup_.xid != 0 && event.xany.window == popup_.xid) {
-        if (event.type == Expose && event.xexpose.count == 0) {
-            DrawPopup();
-        }
         return;
     }
     const HWND handle = HandleOf(event.xany.window);
@@ -114,6 +127,12 @@ void EventLoop::Handle(const XEvent& event, std::vector<UserReport>& reports)
     case KeyPress:
     case KeyRelease:
         HandleKey(handle, event.xkey, event.type == KeyPress, reports);
+        break;
+    case FocusIn:
+    case FocusOut:
+        if (const std::optional<UserReport::Kind> change = ActivationChange(event.xfocus)) {
+            reports.push_back(UserReport{*change, handle});
+        }
         break;
     case Expose:
         if (event.xexpose.count == 0) {

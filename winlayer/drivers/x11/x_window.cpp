@@ -53,9 +53,10 @@ void XWindow::Create(XConnection& x)
     XSetWindowAttributes attributes{};
     attributes.background_pixel = 0;
     attributes.bit_gravity = NorthWestGravity;
-    // PropertyChangeMask: the window manager's frame extents and maximising.
+    // PropertyChangeMask: the window manager's frame extents and maximising; FocusChangeMask: the
+    // window's activation.
     attributes.event_mask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
-                            PointerMotionMask | StructureNotifyMask | PropertyChangeMask;
+                            PointerMotionMask | StructureNotifyMask | PropertyChangeMask | FocusChangeMask;
     xid = XCreateWindow(d, x.root, 0, 0, 1, 1, 0, DefaultDepth(d, x.screen), InputOutput, x.visual,
                         CWBackPixel | CWBitGravity | CWEventMask, &attributes);
     Atom protocols[] = {x.atoms.wmDeleteWindow};
@@ -132,6 +133,7 @@ void XWindow::Present(Clock::time_point now)
     }
     const Frame& frame = *frameShown;
     const POINT at{frame.origin.x, ScreenStrip() + frame.origin.y};
+    presenter->SendParts(now);  // of the frame on its way, as far as the link has room
     if (frameToShow) {
         frameToShow = false;
         repaintWanted = false;
