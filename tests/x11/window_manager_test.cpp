@@ -272,7 +272,7 @@ TEST_F(ManagedPlasmaWindow, MinimisedAndRestoredTwoHundredTimesItEndsWhereItStar
         observer_.ClickAt(iconify, width / 2, height / 2);
         ASSERT_TRUE(WaitFor([&] { return observer_.WmState(window_) == kIconic; }, kPatience, kOften))
             << "not minimised, cycle " << cycle;
-        observer_.Activate(window_);
+        observer_.RestoreAsTaskBarDoes(window_);
         ASSERT_TRUE(WaitFor([&] { return observer_.WmState(window_) == kNormal; }, kPatience, kOften))
             << "not restored, cycle " << cycle;
         ASSERT_TRUE(FrameComesTo(Home(), kOften)) << "restored, cycle " << cycle;

@@ -597,7 +597,7 @@ void XObserver::Map(Window window)
     XSync(display_, False);
 }
 
-void XObserver::Activate(Window window)
+void XObserver::RestoreAsTaskBarDoes(Window window)
 {
     // As task bars and wmctrl do it: asked of the manager, from a pager (source 2), now; and
     // mapped, raised, which restores an iconified window under any manager.

@@ -121,7 +121,7 @@ public:
     void Map(Window window);
     // What a task bar does to bring a window back: asks the window manager to activate it, and
     // maps it.
-    void Activate(Window window);
+    void RestoreAsTaskBarDoes(Window window);
 
     _XDisplay* Display() { return display_; }
 
