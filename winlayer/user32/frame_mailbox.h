@@ -32,7 +32,8 @@ class FrameMailbox {
 public:
     // The publishing side, one thread at a time. `pixels` (width x height words) becomes the
     // newest frame; it is given back holding the storage of an older frame, sized alike, its
-    // words unknown.
+    // words unknown. Without memory for that, throws std::bad_alloc: `pixels` may then be
+    // published already, and be given back smaller than before.
     void Publish(int width, int height, POINT origin, double scale, std::vector<std::uint32_t>& pixels);
     // The frame published last, which stays as it is until the publisher publishes again.
     const Frame& Published() const { return frames_[published_]; }

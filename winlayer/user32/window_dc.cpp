@@ -1,5 +1,7 @@
 #include "user32/window_dc.h"
 
+#include <new>
+
 #include "gdi32/device_context.h"
 #include "user32/installed_driver.h"
 
@@ -18,7 +20,14 @@ void PublishFrame(const LayerLock& lock, Window& window)
     }
     // The pixels trade places with an older frame's storage, which the next drawing fills.
     const POINT origin{DevicePixels(window.surfaceOrigin.x, window.scale), DevicePixels(window.surfaceOrigin.y, window.scale)};
-    window.frames->Publish(surface.width, surface.height, origin, window.scale, surface.pixels);
+    try {
+        window.frames->Publish(surface.width, surface.height, origin, window.scale, surface.pixels);
+    } catch (const std::bad_alloc&) {
+        // The storage given back could not grow to the surface's size: the surface is left with
+        // nothing to draw on rather than with less than its size, as the process ends for it.
+        surface.Resize(0, 0);
+        throw;
+    }
     surface.HandedOver(window.frames->Published().pixels);
     CurrentDriver(lock).FrameReady(window.handle);
 }
