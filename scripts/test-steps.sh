@@ -24,9 +24,10 @@ run_suite() {
     # -noreset: the server would otherwise reset whenever its last client leaves, between two
     # tests, and refuse the next test's connection while it does.
     local screen="-screen 0 1280x1024x24 -noreset"
-    # Maximising and minimising are the window manager's: those tests run only under openbox.
+    # Maximising, minimising and the manager's own keys are the window manager's: those tests
+    # (Managed...) run only under openbox.
     xvfb-run -a -s "$screen" ctest --output-on-failure --output-junit "$(results "$dir-x11-bare")" \
-        --test-dir "$dir" -R '^x11\.' -E '^x11\.ManagedPlasmaWindow\.'
+        --test-dir "$dir" -R '^x11\.' -E '^x11\.Managed'
     # Again on a server of its own with a window manager, which frames, places and maximises.
     xvfb-run -a -s "$screen" bash scripts/with-openbox.sh \
         ctest --output-on-failure --output-junit "$(results "$dir-x11-openbox")" --test-dir "$dir" -R '^x11\.'

@@ -1,7 +1,8 @@
 // The real `plasma`'s menu while it is tracked, bare and under a window manager: it ends when
 // another window takes the focus and when the window moves or changes size, as on Windows; it
-// holds the keyboard, so no key goes astray where the focus follows the pointer; Down on
-// "Exit" chooses nothing; and the pop-up is drawn before the server shows it.
+// holds the keyboard where the focus follows the pointer, so that no key goes astray, and lets a
+// window manager's own keys through; Down on "Exit" chooses nothing; and the pop-up is drawn
+// before the server shows it.
 #include <X11/keysym.h>
 
 #include <gtest/gtest.h>
@@ -60,6 +61,26 @@ TEST_F(MenuTracking, AnotherWindowTakingTheFocusEndsTheMenu)
     EXPECT_TRUE(WaitFor([&] { return observer_.MappedPopup() == 0; })) << "the pop-up stayed over the inactive window";
     EXPECT_TRUE(WaitFor([&] { return !BarEntryLit(labels[0]); })) << "\"Options\" stayed highlighted";
     // Coming back, the window has no menu tracked.
+    observer_.Activate(window_);
+    ExpectOneEscapeCloses();
+}
+
+// Under a window manager, which keeps the focus on the window: the manager's own keys.
+class ManagedMenuTracking : public MenuTracking {};
+
+TEST_F(ManagedMenuTracking, TheWindowManagersAltTabStillSwitchesWindows)
+{
+    const Window other = observer_.OpenOtherWindow();
+    ASSERT_NE(other, 0u);
+    observer_.Activate(other);
+    ASSERT_TRUE(WaitFor([&] { return observer_.ActiveWindow() == other; }));
+    observer_.Activate(window_);
+    ASSERT_TRUE(WaitFor([&] { return observer_.ActiveWindow() == window_; }));
+    ASSERT_NE(OpenOptionsByKeyboard(), 0u) << "F10 Down opened no pop-up";
+    observer_.TypeKeyAsFocused(XK_Tab, true);
+    EXPECT_TRUE(WaitFor([&] { return observer_.ActiveWindow() == other; }))
+        << "Alt+Tab did not reach the window manager while the menu was open";
+    EXPECT_TRUE(WaitFor([&] { return observer_.MappedPopup() == 0; })) << "the pop-up stayed over the inactive window";
     observer_.Activate(window_);
     ExpectOneEscapeCloses();
 }

@@ -170,6 +170,12 @@ bool XObserver::WindowManagerRunning()
     return XGetSelectionOwner(display_, XInternAtom(display_, "WM_S0", False)) != None;
 }
 
+Window XObserver::ActiveWindow()
+{
+    const auto active = PropertyItems<long>(display_, DefaultRootWindow(display_), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+    return active.empty() ? 0 : static_cast<Window>(active.front());
+}
+
 namespace {
 
 // A client message to the root window, as pagers and task bars send them to the window manager.
@@ -452,6 +458,11 @@ void XObserver::SendDeleteWindow(Window window)
 void XObserver::TypeKey(Window window, unsigned long keysym, bool withAlt)
 {
     XSetInputFocus(display_, window, RevertToPointerRoot, CurrentTime);
+    TypeKeyAsFocused(keysym, withAlt);
+}
+
+void XObserver::TypeKeyAsFocused(unsigned long keysym, bool withAlt)
+{
     const unsigned alt = XKeysymToKeycode(display_, XK_Alt_L);
     const unsigned key = XKeysymToKeycode(display_, keysym);
     if (withAlt) {
@@ -460,16 +471,10 @@ void XObserver::TypeKey(Window window, unsigned long keysym, bool withAlt)
     XTestFakeKeyEvent(display_, key, True, CurrentTime);
     XTestFakeKeyEvent(display_, key, False, CurrentTime);
     if (withAlt) {
-        XTestFakeKeyEvent(display_, alt, False, CurrentTime);
+        // Released a moment later, as a hand does: a window manager that takes the keyboard on
+        // the key (openbox's Alt+Tab) must hold it before Alt comes up, or waits for that for good.
+        XTestFakeKeyEvent(display_, alt, False, 30);
     }
-    XSync(display_, False);
-}
-
-void XObserver::TypeKeyAsFocused(unsigned long keysym)
-{
-    const unsigned key = XKeysymToKeycode(display_, keysym);
-    XTestFakeKeyEvent(display_, key, True, CurrentTime);
-    XTestFakeKeyEvent(display_, key, False, CurrentTime);
     XSync(display_, False);
 }
 

@@ -42,6 +42,8 @@ public:
 
     // Whether a window manager runs on the screen (owns the WM_S0 selection).
     bool WindowManagerRunning();
+    // The window the window manager says is active (_NET_ACTIVE_WINDOW), or 0.
+    Window ActiveWindow();
 
     std::string Utf8Title(Window window);  // _NET_WM_NAME
     std::string Name(Window window);       // WM_NAME
@@ -90,8 +92,8 @@ public:
     // A key typed on the keyboard, through XTest, with the window focused (as a window manager
     // focuses the window the user works in); Alt held down around it when `withAlt`.
     void TypeKey(Window window, unsigned long keysym, bool withAlt = false);
-    // A key typed wherever the keyboard's focus is now.
-    void TypeKeyAsFocused(unsigned long keysym);
+    // A key typed wherever the keyboard's focus is now, Alt held down around it when `withAlt`.
+    void TypeKeyAsFocused(unsigned long keysym, bool withAlt = false);
     // The keyboard's focus follows the pointer, as on a server without a window manager.
     void FocusFollowsPointer();
     // Another program's window, mapped (and framed, under a window manager), or 0.

@@ -135,11 +135,12 @@ void EventLoop::ApplyMenuTracking(HWND handle, XWindow& window)
 void EventLoop::HoldKeyboard(HWND handle, const XWindow& window, bool hold)
 {
     Display* d = x_.display.get();
-    if (hold && keyboardHolder_ == nullptr && window.viewable) {
+    if (hold && keyboardHolder_ == nullptr && window.viewable && !x_.WindowManagerRunning()) {
         // As Win32's menu loop captures the input: while the menu is tracked every key comes to
-        // its window, wherever the focus or the pointer is (without a window manager the focus
-        // follows the pointer, which may be over the pop-up). A keyboard someone else holds is
-        // tried again at the menu's next change.
+        // its window, although without a window manager the focus follows the pointer, which
+        // may be over the pop-up. A window manager keeps the focus on the window itself, and
+        // its own keys (Alt+Tab, say) must still reach it: it is not held then. A keyboard
+        // someone else holds is tried again at the menu's next change.
         if (XGrabKeyboard(d, window.xid, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess) {
             keyboardHolder_ = handle;
         }
