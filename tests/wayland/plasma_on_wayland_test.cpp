@@ -12,6 +12,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "child_process.h"
 #include "common/program_caption.h"
@@ -410,6 +411,28 @@ TEST_P(OutputsOfSway, FullscreenIsLeftForOptimalSizeAndAWindowMovedToAnOutputOfA
     EXPECT_TRUE(EndsWith(0));
 }
 
+// On sway, which takes the keyboard from the window when another workspace is shown: a menu
+// tracked from the keyboard ends, as Win32's deactivation ends it (an open pop-up the compositor
+// closes itself, for its grab), and back on the window one Escape closes it.
+class FocusOnSway : public PlasmaOnWayland {};
+
+TEST_P(FocusOnSway, TheWindowLosingTheKeyboardEndsItsMenu)
+{
+    Start();
+    ASSERT_TRUE(TitleBecomes("256x200"));
+    const auto optionsFill = [&] { return WindowPixel(compositor_->Capture(), 10 * Scale(), 2 * Scale()); };
+    compositor_->Key("F10");
+    ASSERT_TRUE(WaitFor([&] { return Near(optionsFill(), look::kBarHotFill); }));
+    compositor_->SwayCommand("workspace 2");
+    // The configure of the window's workspace hidden, before the next shows it again: nothing
+    // on the screen tells when the program has it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    compositor_->SwayCommand("workspace 1");
+    EXPECT_TRUE(WaitFor([&] { return Near(optionsFill(), look::kBar); })) << "\"Options\" stayed highlighted";
+    compositor_->Key("Escape");
+    EXPECT_TRUE(EndsWith(0)) << "the first Escape did not close the window: the menu was still tracked";
+}
+
 // Each way the window is closed ends the program with exit code 0.
 enum class CloseRoad { AltF4, MenuExit, Compositor };
 
@@ -447,6 +470,7 @@ const auto kSetups = ::testing::Values(Setup{CompositorKind::Weston, 1}, Setup{C
 INSTANTIATE_TEST_SUITE_P(Compositors, PlasmaOnWayland, kSetups, NameOf);
 INSTANTIATE_TEST_SUITE_P(Compositors, ClosingOnWayland, kSetups, NameOf);
 INSTANTIATE_TEST_SUITE_P(Compositors, OutputsOfSway, ::testing::Values(Setup{CompositorKind::Sway, 2}), NameOf);
+INSTANTIATE_TEST_SUITE_P(Compositors, FocusOnSway, ::testing::Values(Setup{CompositorKind::Sway, 1}), NameOf);
 
 }  // namespace
 }  // namespace wayland_tests

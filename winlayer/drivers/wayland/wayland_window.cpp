@@ -249,6 +249,8 @@ void WaylandDriver::State::ApplyPlacement(WaylandWindow& window)
 void WaylandDriver::State::TakeConfigure(WaylandWindow& window, const Configure& configure)
 {
     const bool wasFullSize = window.configure.maximized || window.configure.fullscreen;
+    // A new window counts as the active one in the core, until the compositor says otherwise.
+    const bool wasActive = window.configured ? window.configure.activated : true;
     const bool fullSize = configure.maximized || configure.fullscreen;
     // A size the window has left for one the core gave it comes again with every configure
     // that changes nothing else (weston repeats it whenever it activates the window): no news.
@@ -284,6 +286,12 @@ void WaylandDriver::State::TakeConfigure(WaylandWindow& window, const Configure&
     if (configure.activated && window.minimizedByCore) {
         window.minimizedByCore = false;
         reports.push_back(UserReport{UserReport::Kind::Restore, window.handle});
+    }
+    // Another window took the keyboard, or gave it back: the core ends a tracked menu then, as
+    // Win32's deactivation does.
+    if (configure.activated != wasActive) {
+        reports.push_back(UserReport{configure.activated ? UserReport::Kind::Activated : UserReport::Kind::Deactivated,
+                                     window.handle});
     }
 }
 
