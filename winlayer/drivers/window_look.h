@@ -30,6 +30,15 @@ struct LookChanges {
     bool bar = false;
     bool tracking = false;
     bool Any() const { return placement || title || bar || tracking; }
+    // Adds the parts `more` names to those still to be carried out.
+    LookChanges& operator|=(const LookChanges& more)
+    {
+        placement = placement || more.placement;
+        title = title || more.title;
+        bar = bar || more.bar;
+        tracking = tracking || more.tracking;
+        return *this;
+    }
 };
 
 // The versions of a look's parts that a reader has taken.

@@ -97,11 +97,7 @@ bool EventLoop::TakeRequestsLocked(Clock::time_point now)
         XWindow& window = windows_[handle];
         // Only the parts that changed are copied, so that a new title does not copy the menu
         // bar along; ApplyRequests carries them out.
-        const LookChanges changed = wanted.look.TakeChanges(window.look, window.seen);
-        window.toApply.placement = window.toApply.placement || changed.placement;
-        window.toApply.title = window.toApply.title || changed.title;
-        window.toApply.bar = window.toApply.bar || changed.bar;
-        window.toApply.tracking = window.toApply.tracking || changed.tracking;
+        window.toApply |= wanted.look.TakeChanges(window.look, window.seen);
         if (!window.frames) {
             window.frames = wanted.frames;
         }
