@@ -14,13 +14,13 @@
 #include <fstream>
 #include <functional>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
 #include "common/cannot_run.h"
+#include "common/lines_saying_why.h"
 #include "pseudo_terminal.h"
 #include "drivers/terminal/terminal_session.h"
 
@@ -333,17 +333,6 @@ INSTANTIATE_TEST_SUITE_P(Processes, ThreadLimit, ::testing::ValuesIn(ThreadLimit
                          });
 
 #ifndef PLASMA_SANITIZED
-// Every line on stderr names the program and what it could not do.
-void ExpectLinesSayingWhy(const std::string& error)
-{
-    std::istringstream lines(error);
-    for (std::string line; std::getline(lines, line);) {
-        EXPECT_TRUE(line.starts_with(kPlasma + ": ")) << line;
-        EXPECT_TRUE(Contains(line, "cannot start") || Contains(line, "no memory") || Contains(line, "cannot go on"))
-            << line;
-    }
-}
-
 // Memory limits from below what the driver's threads need to what a frame of the largest
 // window needs: at each the program runs, or ends with code 1 in lines that say why (never an
 // abort, never a still window that says nothing), and the terminal is as it was. A
@@ -372,7 +361,7 @@ TEST(MemoryLimit, AtEveryLimitTheProgramRunsOrEndsSayingWhy)
             }
             EXPECT_TRUE(code == 0 || code == 1) << "exit code " << code << ": " << run.error;
             EXPECT_TRUE(code == 1 || run.captioned || Contains(run.error, "CreateThread")) << run.error;
-            ExpectLinesSayingWhy(run.error);
+            plasma_tests::ExpectLinesSayingWhy(kPlasma, run.error);
         }
     }
 }

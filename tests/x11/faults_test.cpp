@@ -10,12 +10,12 @@
 #include <functional>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "child_process.h"
 #include "common/child_limits.h"
+#include "common/lines_saying_why.h"
 #include "common/program_caption.h"
 #include "own_xvfb.h"
 #include "x11_observer.h"
@@ -186,17 +186,6 @@ TEST(ThreadLimit, NoRenderThreadIsSaidOnceAndTheWindowStillCloses)
     EXPECT_EQ(run.error, kPlasma + ": CreateThread cannot start a thread: Resource temporarily unavailable\n");
 }
 
-// Every line on stderr names the program and what it could not do.
-void ExpectLinesSayingWhy(const std::string& error)
-{
-    std::istringstream lines(error);
-    for (std::string line; std::getline(lines, line);) {
-        EXPECT_TRUE(line.starts_with(kPlasma + ": ")) << line;
-        EXPECT_TRUE(Contains(line, "cannot start") || Contains(line, "no memory") || Contains(line, "cannot go on"))
-            << line;
-    }
-}
-
 // From below what the driver's thread needs to what a frame of a large window needs: the
 // window is made 1200 x 900 once it runs, which the core's surface and the driver's copy of
 // a frame must find room for.
@@ -224,7 +213,7 @@ TEST(MemoryLimit, AtEveryLimitTheProgramRunsOrEndsSayingWhy)
         EXPECT_TRUE(run.ending->code == 0 || run.ending->code == 1) << "exit code " << run.ending->code << ": "
                                                                     << run.error;
         EXPECT_TRUE(run.ending->code == 1 || run.captioned || Contains(run.error, "CreateThread")) << run.error;
-        ExpectLinesSayingWhy(run.error);
+        plasma_tests::ExpectLinesSayingWhy(kPlasma, run.error);
     }
 }
 #endif
