@@ -311,13 +311,27 @@ TEST_P(PlasmaOnWayland, ShowsItsCaptionAndPictureAndTheMenuFollowsTheKeys)
     const Toplevel before = window_;
     const auto sizeByCompositor = [&](int width, int height) {
         compositor_->Resize(window_, width, height);
-        // Until the caption shows the size the compositor shows (a drag passes through others).
+        // Until the caption shows the size the compositor shows, and the compositor has held
+        // that size for a moment: a drag passes through others, and the compositor may still be
+        // taking the last of it (a size that comes once the menu is open ends the menu, as
+        // sizing a window does on Win32).
         std::string size;
         std::optional<Toplevel> found;
+        SIZE held{};
+        auto heldSince = std::chrono::steady_clock::now();
         EXPECT_TRUE(WaitFor([&] {
             size = ShownSize();
             found = compositor_->FindPlasma();
-            return !size.empty() && size != "256x200" && found && IsCaption(found->title, size);
+            const auto now = std::chrono::steady_clock::now();
+            if (size.empty() || size == "256x200" || !found || !IsCaption(found->title, size)) {
+                held = SIZE{};
+                return false;
+            }
+            if (found->width != held.cx || found->height != held.cy) {
+                held = SIZE{found->width, found->height};
+                heldSince = now;
+            }
+            return now - heldSince >= std::chrono::milliseconds(300);
         })) << "the compositor shows " << size << ", the caption is " << (found ? found->title : "");
         window_ = found.value_or(window_);
     };
