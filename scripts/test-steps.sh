@@ -6,8 +6,8 @@
 # test suites; a headless-only build with its unit and end-to-end tests; the web page in headless
 # Chromium; then a minute of fuzzing the resource readers. The Wayland tests start compositors of
 # their own (weston and sway, at scales 1 and 2). The X11 tests run one at a time on a virtual X
-# server of their own, once bare and once under openbox. Each ctest run leaves its
-# results in $PLASMA_TEST_RESULTS, where the watch counts the skipped tests.
+# server of their own, bare and under openbox. Each ctest run leaves its results in
+# $PLASMA_TEST_RESULTS, where the watch counts the skipped tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 : "${PLASMA_TEST_RESULTS:?scripts/test.sh runs these steps}"
@@ -15,9 +15,11 @@ cd "$(dirname "$0")/.."
 # Where the ctest run called NAME leaves its results (JUnit), for the watch to read.
 results() { echo "$PLASMA_TEST_RESULTS/$1.xml"; }
 
+# run_suite DIR UNDER_OPENBOX [CMake arguments]: builds DIR and runs its tests, the X11 ones on a
+# bare server and then those that match UNDER_OPENBOX again under openbox.
 run_suite() {
-    local dir=$1
-    shift
+    local dir=$1 under_openbox=$2
+    shift 2
     echo "== $dir"
     bash scripts/build.sh "$dir" "$@"
     ctest --output-on-failure --output-junit "$(results "$dir")" --test-dir "$dir" -j "$(nproc)" -E '^x11\.'
@@ -30,7 +32,7 @@ run_suite() {
         --test-dir "$dir" -R '^x11\.' -E '^x11\.Managed'
     # Again on a server of its own with a window manager, which frames, places and maximises.
     xvfb-run -a -s "$screen" bash scripts/with-openbox.sh \
-        ctest --output-on-failure --output-junit "$(results "$dir-x11-openbox")" --test-dir "$dir" -R '^x11\.'
+        ctest --output-on-failure --output-junit "$(results "$dir-x11-openbox")" --test-dir "$dir" -R "$under_openbox"
 }
 
 # The layer with the headless display only (no Wayland, X11 or terminal driver): it must build on
@@ -48,10 +50,13 @@ echo "== build-windows"
 bash scripts/check-windows-build.sh
 echo "== build-package"
 bash scripts/check-package.sh
-run_suite build
+# Every X11 test under openbox in the plain build; in the sanitizer builds, whose X11 tests take
+# twice as long, only those that need a window manager, so that the command stays within its time
+# on a machine of two cores.
+run_suite build '^x11\.'
 run_headless_only
-run_suite build-asan -DPLASMA_SANITIZE=address -DPLASMA_BENCH=OFF
-run_suite build-tsan -DPLASMA_SANITIZE=thread -DPLASMA_BENCH=OFF
+run_suite build-asan '^x11\.Managed' -DPLASMA_SANITIZE=address -DPLASMA_BENCH=OFF
+run_suite build-tsan '^x11\.Managed' -DPLASMA_SANITIZE=thread -DPLASMA_BENCH=OFF
 echo "== build-web"
 bash scripts/check-web.sh
 echo "== build-fuzz"
