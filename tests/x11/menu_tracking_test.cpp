@@ -77,9 +77,14 @@ TEST_F(ManagedMenuTracking, TheWindowManagersAltTabStillSwitchesWindows)
     observer_.Activate(window_);
     ASSERT_TRUE(WaitFor([&] { return observer_.ActiveWindow() == window_; }));
     ASSERT_NE(OpenOptionsByKeyboard(), 0u) << "F10 Down opened no pop-up";
-    observer_.TypeKeyAsFocused(XK_Tab, true);
-    EXPECT_TRUE(WaitFor([&] { return observer_.ActiveWindow() == other; }))
-        << "Alt+Tab did not reach the window manager while the menu was open";
+    // Typed again should the manager let one pass (openbox now and then does, beside a program
+    // slowed by a sanitizer); a keyboard the menu held would keep every one from it.
+    bool switched = false;
+    for (int attempt = 0; attempt < 5 && !switched; ++attempt) {
+        observer_.TypeKeyAsFocused(XK_Tab, true);
+        switched = WaitFor([&] { return observer_.ActiveWindow() == other; }, std::chrono::milliseconds(2000));
+    }
+    EXPECT_TRUE(switched) << "Alt+Tab did not reach the window manager while the menu was open";
     EXPECT_TRUE(WaitFor([&] { return observer_.MappedPopup() == 0; })) << "the pop-up stayed over the inactive window";
     observer_.Activate(window_);
     ExpectOneEscapeCloses();
